@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+
+#include "ts_keys.h"
+
+union SDL_Event;
+
+// How key presses and typed text become KeyCode values (module state, initially normal).
+enum TS_InputMode {
+    // Printable keys follow the keyboard layout; other keys are layout-independent.
+    TS_INPUT_NORMAL = 0,
+    // Every key by its position (scancode), ignoring the layout.
+    TS_INPUT_RAW = 1,
+    // Text arrives through SDL text input; of the keys only Escape, Backspace and Enter.
+    TS_INPUT_TEXT = 2,
+};
+
+// Selectors for TS_GetModifierState.
+enum TS_ModifierKey {
+    TS_MOD_SHIFT,
+    TS_MOD_CTRL,
+    TS_MOD_ALT,
+};
+
+// Sees every SDL event before the toolkit does; a non-zero result consumes the event.
+typedef int (*TS_SDLEventCallbackFunc)(SDL_Event *event, void *user_data);
+
+// The next input: -1 when no event is pending, 0 when the mouse moved to another cell
+// (a redraw is due), otherwise a KeyCode. Never blocks. Closing the window gives
+// KC_ESCAPE.
+KeyCode TS_GetChar();
+
+// Switches the input mode; text mode turns SDL text input on, the others turn it off.
+void TS_SetInputMode(TS_InputMode mode);
+
+// 1 when the selected modifier (either of its keys) is held, else 0.
+int TS_GetModifierState(int which);
+
+// Installs the event hook (a null function removes it).
+void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data);
+
+// Waits until an event is pending (it stays queued) or timeout ms pass; 0 waits without
+// limit. While any cell blinks it wakes just after the next blink phase change.
+void TS_Sleep(int timeout);
+
+// Writes the key's display name, upper case, into buf (always terminated, truncated to
+// buf_len - 1 bytes): the layout's name for the key where it can be shown, else the
+// built-in name, else "??<number>".
+void TS_GetKeyDescription(KeyCode key, char *buf, size_t buf_len);
