@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Everything that differs between operating systems sits behind these functions;
+// i_platform_linux.cpp implements them for Linux.
+
+// The directory separator the program writes.
+inline constexpr char DIR_SEPARATOR = '/';
+inline constexpr const char DIR_SEPARATOR_S[] = "/";
+
+// The program's own path from argv[0]: a name without a separator is looked up in
+// PATH and joined to the directory where it was found, as typed (links are not
+// resolved); anything else, or a name not found, is returned unchanged.
+std::string I_ProgramPath(const std::string &argv0);
+
+// True when a path names a file absolutely (here: it begins with "/").
+bool I_IsAbsolutePath(std::string_view path);
+
+// Starts the program at path with the arguments {path, argument} (no shell) and waits
+// for it without limit. Returns its exit status, or -1 when it could not be started
+// (the reason is printed on stderr) or did not exit normally.
+int I_RunProgram(const std::string &path, const std::string &argument);
+
+// Asks the desktop to open a folder in its file manager; true when the request was accepted.
+bool I_OpenFolder(const std::string &path);
+
+// Sets an environment variable of this process (replacing any value).
+void I_SetEnv(const std::string &name, const std::string &value);

@@ -1,0 +1,112 @@
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "i_platform.h"
+
+extern char **environ;
+
+namespace {
+
+bool IsExecutableFile(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Percent-encodes everything but the characters that a file URL path may hold as they are.
+std::string FileUrl(const std::string &path) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += HEX[c >> 4];
+            url += HEX[c & 0xf];
+        }
+    }
+    return url;
+}
+
+}  // namespace
+
+std::string I_ProgramPath(const std::string &argv0) {
+    if (argv0.empty() || argv0.find('/') != std::string::npos) {
+        return argv0;
+    }
+    const char *path_env = std::getenv("PATH");
+    if (path_env == nullptr) {
+        return argv0;
+    }
+    const std::string path_list = path_env;
+    std::size_t start = 0;
+    while (start <= path_list.size()) {
+        std::size_t end = path_list.find(':', start);
+        if (end == std::string::npos) {
+            end = path_list.size();
+        }
+        // An empty entry stands for the current directory.
+        std::string dir = end > start ? path_list.substr(start, end - start) : std::string(".");
+        if (dir.back() != '/') {
+            dir += '/';
+        }
+        const std::string candidate = dir + argv0;
+        if (IsExecutableFile(candidate)) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return argv0;
+}
+
+bool I_IsAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+int I_RunProgram(const std::string &path, const std::string &argument) {
+    std::string arg0 = path;
+    std::string arg1 = argument;
+    char *const args[] = {arg0.data(), arg1.data(), nullptr};
+
+    pid_t pid;
+    const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ);
+    if (error != 0) {
+        std::fprintf(stderr, "Failed to start %s: %s\n", path.c_str(), std::strerror(error));
+        return -1;
+    }
+
+    int status;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            std::fprintf(stderr, "Failed to wait for %s: %s\n", path.c_str(), std::strerror(errno));
+            return -1;
+        }
+    }
+    if (!WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+bool I_OpenFolder(const std::string &path) {
+    // A file URL names an absolute path.
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    const std::string full = absolute.empty() ? path : absolute.string();
+    return SDL_OpenURL(FileUrl(full).c_str()) == 0;
+}
+
+void I_SetEnv(const std::string &name, const std::string &value) {
+    setenv(name.c_str(), value.c_str(), 1);
+}

@@ -1,0 +1,253 @@
+#include "m_misc.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "i_platform.h"
+#include "i_system.h"
+
+namespace {
+
+struct EnvEntry {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// Each variable is read once; later lookups answer from here, also for unset ones.
+std::vector<EnvEntry> env_cache;
+
+std::size_t LastSeparator(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t backslash = path.rfind('\\');
+    if (slash == std::string_view::npos) {
+        return backslash;
+    }
+    if (backslash == std::string_view::npos) {
+        return slash;
+    }
+    return slash > backslash ? slash : backslash;
+}
+
+void ToUpper(std::string &text) {
+    for (char &c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+}
+
+}  // namespace
+
+FileHandle M_OpenFile(const std::string &path, const char *mode) {
+    return FileHandle(std::fopen(path.c_str(), mode));
+}
+
+int M_RemoveFile(const std::string &path) {
+    return std::remove(path.c_str());
+}
+
+void M_CreateDir(const std::string &path) {
+    mkdir(path.c_str(), 0755);
+}
+
+bool M_FileOrDirExists(const std::string &path) {
+    if (FileHandle file = M_OpenFile(path, "r")) {
+        return true;
+    }
+    // fopen of a directory for reading may succeed or fail with EISDIR; ask directly.
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> M_FindFileAnyCase(const std::string &path) {
+    if (M_FileOrDirExists(path)) {
+        return path;
+    }
+
+    // Only the file-name part changes; each step works on the text left by the last.
+    const std::size_t sep = path.rfind(DIR_SEPARATOR);
+    const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
+    std::string dir = path.substr(0, start);
+    std::string name = path.substr(start);
+
+    M_ToLower(name);
+    if (M_FileOrDirExists(dir + name)) {
+        return dir + name;
+    }
+
+    ToUpper(name);
+    if (M_FileOrDirExists(dir + name)) {
+        return dir + name;
+    }
+
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        std::string extension = name.substr(dot + 1);
+        M_ToLower(extension);
+        name = name.substr(0, dot + 1) + extension;
+        if (M_FileOrDirExists(dir + name)) {
+            return dir + name;
+        }
+    }
+
+    if (name.size() > 1) {
+        std::string rest = name.substr(1);
+        M_ToLower(rest);
+        name = name.substr(0, 1) + rest;
+        if (M_FileOrDirExists(dir + name)) {
+            return dir + name;
+        }
+    }
+
+    return std::nullopt;
+}
+
+long M_StreamLength(std::FILE *stream) {
+    const long saved = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_END);
+    const long length = std::ftell(stream);
+    std::fseek(stream, saved, SEEK_SET);
+    return length;
+}
+
+bool M_WriteWholeFile(const std::string &path, const void *data, std::size_t length) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const std::size_t written = std::fwrite(data, 1, length, file);
+    // A close that fails means the data did not reach the file.
+    const bool closed = std::fclose(file) == 0;
+    return written == length && closed;
+}
+
+std::optional<std::string> M_EnvLookup(std::string_view name) {
+    for (const EnvEntry &entry : env_cache) {
+        if (M_StringEqualIgnoreCase(entry.name, name)) {
+            return entry.value;
+        }
+    }
+    EnvEntry entry{std::string(name), std::nullopt};
+    if (const char *value = std::getenv(entry.name.c_str())) {
+        entry.value = value;
+    }
+    env_cache.push_back(entry);
+    return entry.value;
+}
+
+std::string M_ParentDir(std::string_view path) {
+    const std::size_t sep = LastSeparator(path);
+    if (sep == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(path.substr(0, sep));
+}
+
+std::string_view M_FileNamePart(std::string_view path) {
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+std::string M_DuplicateString(std::string_view text) {
+    return std::string(text);
+}
+
+std::string M_StringReplace(std::string_view text, std::string_view word, std::string_view replacement) {
+    I_ASSERT(!word.empty());
+    std::string result;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t found = text.find(word, pos);
+        if (found == std::string_view::npos) {
+            break;
+        }
+        result.append(text.substr(pos, found - pos));
+        result.append(replacement);
+        pos = found + word.size();
+    }
+    result.append(text.substr(pos));
+    return result;
+}
+
+bool M_CopyString(char *dest, const char *src, std::size_t size) {
+    if (size == 0) {
+        return false;
+    }
+    const std::size_t length = std::strlen(src);
+    const std::size_t copied = length < size ? length : size - 1;
+    std::memcpy(dest, src, copied);
+    dest[copied] = '\0';
+    return copied == length;
+}
+
+bool M_AppendString(char *dest, const char *src, std::size_t size) {
+    const std::size_t used = strnlen(dest, size);
+    if (used + 1 >= size) {
+        // Already full (or unterminated within size): nothing fits.
+        if (size > 0) {
+            dest[size - 1] = '\0';
+        }
+        return false;
+    }
+    return M_CopyString(dest + used, src, size - used);
+}
+
+bool M_HasPrefix(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
+}
+
+bool M_HasSuffix(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
+
+bool M_StringEqualIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void M_ToLower(std::string &text) {
+    for (char &c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+}
+
+void M_ToLower(char *text) {
+    for (; *text != '\0'; ++text) {
+        *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
+    }
+}
+
+int M_FormatBounded(char *buf, std::size_t size, const char *format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const int result = M_FormatBoundedV(buf, size, format, args);
+    va_end(args);
+    return result;
+}
+
+int M_FormatBoundedV(char *buf, std::size_t size, const char *format, std::va_list args) {
+    if (size == 0) {
+        return 0;
+    }
+    const int result = std::vsnprintf(buf, size, format, args);
+    if (result < 0) {
+        // An encoding error: store nothing rather than leave the buffer undefined.
+        buf[0] = '\0';
+        return 0;
+    }
+    if (static_cast<std::size_t>(result) >= size) {
+        return static_cast<int>(size - 1);
+    }
+    return result;
+}
