@@ -1,0 +1,86 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+#include "ts_font.h"
+
+// The emulated 80 x 25 text screen: the cell buffer, the palette, the fonts, the SDL
+// window and renderer, and the mapping of the mouse to cells.
+
+constexpr int TS_SCREEN_W = 80;
+constexpr int TS_SCREEN_H = 25;
+
+// Palette indices. A cell's attribute is background * 16 + foreground; bit 7 is blink,
+// so a background of 8-15 means background (value - 8), blinking.
+constexpr int TS_COLOR_BLACK = 0;
+constexpr int TS_COLOR_BLUE = 1;
+constexpr int TS_COLOR_GREEN = 2;
+constexpr int TS_COLOR_CYAN = 3;
+constexpr int TS_COLOR_RED = 4;
+constexpr int TS_COLOR_MAGENTA = 5;
+constexpr int TS_COLOR_BROWN = 6;
+constexpr int TS_COLOR_GREY = 7;
+constexpr int TS_COLOR_DARK_GREY = 8;
+constexpr int TS_COLOR_BRIGHT_BLUE = 9;
+constexpr int TS_COLOR_BRIGHT_GREEN = 10;
+constexpr int TS_COLOR_BRIGHT_CYAN = 11;
+constexpr int TS_COLOR_BRIGHT_RED = 12;
+constexpr int TS_COLOR_BRIGHT_MAGENTA = 13;
+constexpr int TS_COLOR_YELLOW = 14;
+constexpr int TS_COLOR_BRIGHT_WHITE = 15;
+
+// The SDL window while the screen is open, else null (the application sets its icon).
+extern SDL_Window *TS_SDLWindow;
+
+// Opens the screen: 1 on success, 0 when video, the window or a renderer cannot be made,
+// or when SDL fell back to an invisible driver ("offscreen", "dummy") that the user did not
+// ask for through SDL_VIDEODRIVER. Does nothing and returns 1 when already open.
+int TS_Init();
+
+// Frees the screen buffer and image, closes the window and quits SDL's video subsystem.
+void TS_Shutdown();
+
+// Sets palette entry index (0-15) to (r, g, b); shows from the next screen update on.
+void TS_SetColor(int index, Uint8 r, Uint8 g, Uint8 b);
+
+// The 80 x 25 cells, 2 bytes each (glyph, attribute), row-major; null while closed.
+unsigned char *TS_GetScreenData();
+
+// Renders the cells of the rectangle (clamped to the screen) and presents the whole image.
+void TS_UpdateScreenArea(int x, int y, int w, int h);
+
+// TS_UpdateScreenArea over the whole screen.
+void TS_UpdateScreen();
+
+// The mouse position in cells, clamped to the screen.
+void TS_GetMousePosition(int *x, int *y);
+
+// Sets the SDL window's title; does nothing while no window exists.
+void TS_SetWindowTitle(const char *title);
+void TS_SetWindowTitle(const std::string &title);
+
+// The toolkit's clock: milliseconds from the function set with TS_SetTicksFunction,
+// SDL_GetTicks by default. Everything in the toolkit that needs the time reads it here.
+using TS_TicksFunction = Uint32 (*)();
+Uint32 TS_GetTicks();
+// Points the clock at func; null restores SDL_GetTicks.
+void TS_SetTicksFunction(TS_TicksFunction func);
+
+// The font chosen for a screen and the window size (in window coordinates) to create.
+struct TS_FontChoice {
+    const TS_Font *font;
+    int window_w;
+    int window_h;
+};
+
+// The font choice: font_env is TEXTSCREEN_FONT (null when unset), display_mode display 0's
+// current mode (null when it cannot be read), horizontal_dpi the primary display's density
+// (empty when unknown, which counts as below 144).
+TS_FontChoice TS_ChooseFont(const char *font_env, const SDL_DisplayMode *display_mode,
+                            std::optional<float> horizontal_dpi);
+
+// The font in use while the screen is open (never "normal-highdpi"), else null.
+const TS_Font *TS_CurrentFont();
