@@ -2,30 +2,140 @@
 
 #include <cctype>
 
+#include "i_platform.h"
+#include "m_argv.h"
+#include "m_misc.h"
+
+// Call flow: FindAllInstalledIwads looks for each wanted row in the current directory and
+// then through FindFileInSearchDirs, whose first call builds the directory list once:
+// ".", the executable's directory, ZARNWADDIR, the parts of ZARNWADPATH, the per-user and
+// system data directories, and the games' usual directories at the root.
+
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+// The games' usual folder names at the root of the file system.
+constexpr const char *ROOT_DIRS[] = {
+    "zarn2",  "morvessa", "qel",      "zarn_se", "zarn",    "zarns",
+    "zarnsw", "gravane",  "grvne_se", "varka",   "varkadk", "kestel",
+};
+
+// Each data directory holds one folder per game below "games".
+constexpr const char *DATA_SUBDIRS[] = {"/games/zarn", "/games/gravane", "/games/varka", "/games/kestel"};
+
+std::vector<std::string> search_dirs;
+bool search_dirs_built = false;
+
+void AddSearchDir(std::string dir) {
+    if (search_dirs.size() < MAX_IWAD_DIRS) {
+        search_dirs.push_back(std::move(dir));
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
+}
+
+// Every part of text between separators, in order, empty parts included.
+std::vector<std::string> SplitText(const std::string &text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The per-user and system data directories (there is no registry of installs here).
+void AddDataDirs() {
+    std::vector<std::string> bases;
+    const std::optional<std::string> data_home = M_EnvLookup("XDG_DATA_HOME");
+    if (data_home && !data_home->empty()) {
+        bases.push_back(*data_home);
+    } else if (const std::optional<std::string> home = M_EnvLookup("HOME"); home && !home->empty()) {
+        bases.push_back(*home + "/.local/share");
+    }
+    std::optional<std::string> data_dirs = M_EnvLookup("XDG_DATA_DIRS");
+    if (!data_dirs || data_dirs->empty()) {
+        data_dirs = "/usr/local/share:/usr/share";
+    }
+    for (std::string &base : SplitText(*data_dirs, ':')) {
+        if (!base.empty()) {
+            bases.push_back(std::move(base));
         }
     }
-    return true;
+    for (const std::string &base : bases) {
+        for (const char *subdir : DATA_SUBDIRS) {
+            AddSearchDir(base + subdir);
+        }
+    }
+}
+
+void BuildSearchDirs() {
+    search_dirs_built = true;
+    AddSearchDir(".");
+    if (myargc > 0) {
+        AddSearchDir(M_ParentDir(myargv[0]));
+    }
+    if (const std::optional<std::string> dir = M_EnvLookup("ZARNWADDIR")) {
+        AddSearchDir(*dir);
+    }
+    if (const std::optional<std::string> path = M_EnvLookup("ZARNWADPATH")) {
+        for (std::string &dir : SplitText(*path, ';')) {
+            AddSearchDir(std::move(dir));
+        }
+    }
+    AddDataDirs();
+    for (const char *dir : ROOT_DIRS) {
+        AddSearchDir(std::string(DIR_SEPARATOR_S) + dir);
+    }
 }
 
 }  // namespace
 
 bool IsIwadName(std::string_view name) {
     for (const IwadEntry &entry : iwads) {
-        if (EqualIgnoringCase(name, entry.wad_name)) {
+        if (M_StringEqualIgnoreCase(name, entry.wad_name)) {
             return true;
         }
     }
     return false;
+}
+
+const std::vector<std::string> &GetIwadSearchDirs() {
+    if (!search_dirs_built) {
+        BuildSearchDirs();
+    }
+    return search_dirs;
+}
+
+std::optional<std::string> FindFileInSearchDirs(const std::string &name) {
+    for (const std::string &dir : GetIwadSearchDirs()) {
+        // An entry may name the data file itself rather than its directory.
+        if (dir.find(DIR_SEPARATOR) != std::string::npos &&
+            M_StringEqualIgnoreCase(M_FileNamePart(dir), name)) {
+            if (std::optional<std::string> found = M_FindFileAnyCase(dir)) {
+                return found;
+            }
+        }
+        if (std::optional<std::string> found = M_FindFileAnyCase(dir + DIR_SEPARATOR_S + name)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<const IwadEntry *> FindAllInstalledIwads(uint32_t mission_mask) {
+    std::vector<const IwadEntry *> found;
+    for (const IwadEntry &entry : iwads) {
+        if ((mission_mask & MissionBit(entry.mission)) == 0) {
+            continue;
+        }
+        if (M_FindFileAnyCase(entry.wad_name) || FindFileInSearchDirs(entry.wad_name)) {
+            found.push_back(&entry);
+        }
+    }
+    return found;
 }
 
 const char *IwadFileNameFor(GameMission mission, GameMode mode) {

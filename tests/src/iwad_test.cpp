@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "d_iwad.h"
+#include "isolation.h"
+#include "m_argv.h"
 
 namespace {
 
@@ -61,6 +67,201 @@ TEST(IwadNames, EveryRowHasItsOwnFileAndTitle) {
                 EXPECT_STRNE(a.description, b.description);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using tamber_test::TestDir;
+using tamber_test::WriteFile;
+
+std::string InTestDir(const std::string &relative) {
+    return (TestDir() / relative).string();
+}
+
+TEST(IwadSearchDirs, BuiltInOrderFromEveryPlace) {
+    M_SetArgs({InTestDir("bin/tamber-setup")});
+    setenv("ZARNWADDIR", "/opt/zarn data", 1);
+    setenv("ZARNWADPATH", "a;;b", 1);
+    const std::string data_home = InTestDir(".local/share");
+    const std::string data_dir = InTestDir("xdg-data");
+    const std::vector<std::string> expected = {
+        ".",
+        InTestDir("bin"),
+        "/opt/zarn data",
+        "a",
+        "",
+        "b",
+        data_home + "/games/zarn",
+        data_home + "/games/gravane",
+        data_home + "/games/varka",
+        data_home + "/games/kestel",
+        data_dir + "/games/zarn",
+        data_dir + "/games/gravane",
+        data_dir + "/games/varka",
+        data_dir + "/games/kestel",
+        "/zarn2",
+        "/morvessa",
+        "/qel",
+        "/zarn_se",
+        "/zarn",
+        "/zarns",
+        "/zarnsw",
+        "/gravane",
+        "/grvne_se",
+        "/varka",
+        "/varkadk",
+        "/kestel",
+    };
+    EXPECT_EQ(GetIwadSearchDirs(), expected);
+}
+
+TEST(IwadSearchDirs, UnsetDataDirectoriesFallBackToTheUsualOnes) {
+    M_SetArgs({"tamber-setup"});
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_DIRS", "", 1);
+    const std::string home = TestDir().string();
+    const std::vector<std::string> expected_start = {
+        ".",
+        ".",
+        home + "/.local/share/games/zarn",
+        home + "/.local/share/games/gravane",
+        home + "/.local/share/games/varka",
+        home + "/.local/share/games/kestel",
+        "/usr/local/share/games/zarn",
+        "/usr/local/share/games/gravane",
+        "/usr/local/share/games/varka",
+        "/usr/local/share/games/kestel",
+        "/usr/share/games/zarn",
+        "/usr/share/games/gravane",
+        "/usr/share/games/varka",
+        "/usr/share/games/kestel",
+        "/zarn2",
+    };
+    const std::vector<std::string> &dirs = GetIwadSearchDirs();
+    ASSERT_GE(dirs.size(), expected_start.size());
+    EXPECT_EQ(std::vector<std::string>(dirs.begin(), dirs.begin() + expected_start.size()), expected_start);
+}
+
+TEST(IwadSearchDirs, EmptyPartsOfTheSystemListAreSkipped) {
+    M_SetArgs({"tamber-setup"});
+    setenv("XDG_DATA_DIRS", ":/srv/share::", 1);
+    const std::vector<std::string> &dirs = GetIwadSearchDirs();
+    ASSERT_GE(dirs.size(), 11u);
+    EXPECT_EQ(dirs[6], "/srv/share/games/zarn");
+    EXPECT_EQ(dirs[9], "/srv/share/games/kestel");
+    EXPECT_EQ(dirs[10], "/zarn2");
+}
+
+TEST(IwadSearchDirs, The129thDirectoryIsDropped) {
+    M_SetArgs({"tamber-setup"});
+    std::string path;
+    for (int i = 0; i < 200; ++i) {
+        path += (i == 0 ? "p" : ";p") + std::to_string(i);
+    }
+    setenv("ZARNWADPATH", path.c_str(), 1);
+    // ".", the executable's directory, then p0 ... : p125 is the 128th entry.
+    WriteFile("p125/zarn.wad", "x");
+    WriteFile("p126/gravane.wad", "x");
+
+    EXPECT_EQ(FindFileInSearchDirs("zarn.wad"), "p125/zarn.wad");
+    EXPECT_EQ(FindFileInSearchDirs("gravane.wad"), std::nullopt);
+    ASSERT_EQ(GetIwadSearchDirs().size(), MAX_IWAD_DIRS);
+    EXPECT_EQ(GetIwadSearchDirs().back(), "p125");
+}
+
+TEST(IwadSearch, EnvironmentEntryMayNameTheFileItself) {
+    M_SetArgs({"tamber-setup"});
+    const std::string file = InTestDir("store/gravane.wad");
+    WriteFile(file, "x");
+    setenv("ZARNWADDIR", file.c_str(), 1);
+
+    EXPECT_EQ(FindFileInSearchDirs("gravane.wad"), file);
+    EXPECT_EQ(FindFileInSearchDirs("GRAVANE.WAD"), file);  // the name is compared ignoring case
+    EXPECT_EQ(FindFileInSearchDirs("varka.wad"), std::nullopt);
+    const std::vector<const IwadEntry *> found = FindAllInstalledIwads(MissionBit(GameMission::gravane));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0]->wad_name, "gravane.wad");
+}
+
+TEST(IwadSearch, PathPartsAreSearchedInOrder) {
+    M_SetArgs({"tamber-setup"});
+    setenv("ZARNWADPATH", "a;;b", 1);
+    WriteFile("a/varka.wad", "x");
+    WriteFile("b/varka.wad", "x");
+    WriteFile("b/kestel1.wad", "x");
+
+    EXPECT_EQ(FindFileInSearchDirs("varka.wad"), "a/varka.wad");
+    EXPECT_EQ(FindFileInSearchDirs("kestel1.wad"), "b/kestel1.wad");
+}
+
+TEST(IwadSearch, CurrentDirectoryIsTriedBeforeTheListIsBuilt) {
+    M_SetArgs({"tamber-setup"});
+    WriteFile("kestel1.wad", "x");
+    const std::vector<const IwadEntry *> found = FindAllInstalledIwads(MissionBit(GameMission::kestel));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0]->wad_name, "kestel1.wad");
+
+    // The list is built only now, so a variable set after the first search is still seen.
+    WriteFile("later/varka.wad", "x");
+    setenv("ZARNWADDIR", InTestDir("later").c_str(), 1);
+    EXPECT_EQ(FindFileInSearchDirs("varka.wad"), InTestDir("later") + "/varka.wad");
+}
+
+TEST(IwadSearch, FileBesideTheExecutableIsFound) {
+    M_SetArgs({InTestDir("install/tamber-varka-setup")});
+    WriteFile("install/varka.wad", "x");
+    WriteFile("elsewhere/x", "");
+    std::filesystem::current_path(TestDir() / "elsewhere");
+
+    EXPECT_EQ(FindFileInSearchDirs("varka.wad"), InTestDir("install") + "/varka.wad");
+}
+
+TEST(IwadSearch, FileNameCaseVariantsAreFound) {
+    M_SetArgs({"tamber-setup"});
+    setenv("ZARNWADDIR", InTestDir("wads").c_str(), 1);
+    const struct {
+        const char *stored;
+        const char *asked;
+    } cases[] = {
+        {"ZARN2.WAD", "zarn2.wad"},
+        {"Gravane.wad", "gravane.wad"},
+        {"VARKA.wad", "varka.wad"},
+        {"kestel1.wad", "KESTEL1.WAD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteFile(std::string("wads/") + c.stored, "x");
+        EXPECT_EQ(FindFileInSearchDirs(c.asked), InTestDir("wads") + "/" + c.stored);
+    }
+}
+
+TEST(IwadSearch, InstalledFilesFollowTheMaskAndTableOrder) {
+    M_SetArgs({"tamber-setup"});
+    WriteFile("zarn.wad", "x");
+    WriteFile(".local/share/games/zarn/QEL.WAD", "x");
+    WriteFile("xdg-data/games/zarn/zarn2.wad", "x");
+    WriteFile("xdg-data/games/gravane/gravane1.wad", "x");
+
+    const struct {
+        uint32_t mask;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0x3f, {"zarn2.wad", "qel.wad", "zarn.wad"}},
+        {MissionBit(GameMission::zarn), {"zarn.wad"}},
+        {MissionBit(GameMission::zarn2) | MissionBit(GameMission::gravane), {"zarn2.wad", "gravane1.wad"}},
+        {MissionBit(GameMission::varka), {}},
+        {0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask);
+        std::vector<std::string> names;
+        for (const IwadEntry *entry : FindAllInstalledIwads(c.mask)) {
+            names.push_back(entry->wad_name);
+        }
+        EXPECT_EQ(names, c.names);
     }
 }
 
