@@ -1,0 +1,141 @@
+#include "launch.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "d_mode.h"
+#include "i_platform.h"
+#include "m_argv.h"
+#include "m_config.h"
+#include "ts_screen.h"
+
+namespace {
+
+constexpr char RESPONSE_FILE_NAME[] = "larkspir.rsp";
+constexpr char LAUNCH_DIR_PATTERN[] = "tamber-launch-XXXXXX";
+constexpr char OPEN_ERROR[] = "Error opening response file";
+
+// The directory that holds each launch's private directory.
+std::string TempBaseDir() {
+    std::optional<std::string> temp = M_EnvLookup("TEMP");
+    return temp && !temp->empty() ? *temp : std::string(".");
+}
+
+// A new directory only this user can enter, so nobody can plant a file or a link
+// under the names the launch uses; empty when it cannot be made.
+std::optional<std::string> MakeLaunchDir() {
+    std::string pattern = M_StringJoin(TempBaseDir(), DIR_SEPARATOR_S, LAUNCH_DIR_PATTERN);
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return std::nullopt;
+    }
+    return pattern;
+}
+
+void RemoveLaunchDir(const std::string &dir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+// Creates a file that must not exist yet, readable and writable by this user alone.
+FileHandle CreateExclusive(const std::string &path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE *stream = fdopen(fd, "w");
+    if (stream == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    return FileHandle(stream);
+}
+
+// The response file in an existing directory; null when it cannot be created.
+std::unique_ptr<LaunchContext> BeginIn(const std::string &dir, bool owns_dir) {
+    auto context = std::make_unique<LaunchContext>();
+    context->dir = dir;
+    context->owns_dir = owns_dir;
+    context->path = M_StringJoin(dir, DIR_SEPARATOR_S, RESPONSE_FILE_NAME);
+    context->stream = CreateExclusive(context->path);
+    if (context->stream == nullptr) {
+        return nullptr;
+    }
+    return context;
+}
+
+bool HoldsWhiteSpace(std::string_view text) {
+    return text.find_first_of(" \t\n\v\f\r") != std::string_view::npos;
+}
+
+// The game sits in this program's directory: myargv[0] up to its last separator.
+std::string GamePath() {
+    const std::string &self = myargv.empty() ? std::string() : myargv[0];
+    const std::string_view file_name = M_FileNamePart(self);
+    return M_StringJoin(std::string_view(self).substr(0, self.size() - file_name.size()),
+                        GetGameExecutable());
+}
+
+}  // namespace
+
+std::unique_ptr<LaunchContext> LAUNCH_Begin() {
+    std::optional<std::string> dir = MakeLaunchDir();
+    std::unique_ptr<LaunchContext> context = dir ? BeginIn(*dir, true) : nullptr;
+    if (context == nullptr) {
+        if (dir) {
+            RemoveLaunchDir(*dir);
+        }
+        std::fprintf(stderr, "%s\n", OPEN_ERROR);
+        std::exit(-1);
+    }
+    return context;
+}
+
+void LAUNCH_AddLine(LaunchContext &context, const char *format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(context.stream.get(), format, args);
+    va_end(args);
+    std::fputc('\n', context.stream.get());
+}
+
+void LAUNCH_AddOwnArguments(LaunchContext &context) {
+    for (int i = 1; i < myargc; ++i) {
+        const std::string &arg = myargv[i];
+        if (arg.empty() || HoldsWhiteSpace(arg)) {
+            LAUNCH_AddLine(context, "\"%s\"", arg.c_str());
+        } else {
+            LAUNCH_AddLine(context, "%s", arg.c_str());
+        }
+    }
+}
+
+int LAUNCH_Run(std::unique_ptr<LaunchContext> context) {
+    context->stream.reset();
+    const int result = I_RunProgram(GamePath(), M_StringJoin("@", context->path));
+    M_RemoveFile(context->path);
+    if (context->owns_dir) {
+        RemoveLaunchDir(context->dir);
+    }
+    return result;
+}
+
+bool LAUNCH_OpenFolder(const std::string &path) {
+    return I_OpenFolder(path);
+}
+
+void LAUNCH_SaveAndLaunch() {
+    M_SaveConfigFiles();
+    TS_Shutdown();
+    std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
+    LAUNCH_AddOwnArguments(*context);
+    LAUNCH_Run(std::move(context));
+    std::exit(0);
+}

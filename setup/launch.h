@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "m_misc.h"
+
+// Starting the selected game: a response file of parameters, handed to the game
+// executable that sits beside this program, which is then waited for.
+//
+// Calling order: LAUNCH_Begin, any number of LAUNCH_AddLine and at most one
+// LAUNCH_AddOwnArguments, then exactly one LAUNCH_Run. At most one launch at a time.
+
+// One launch. The response file lives in a private directory (mode 0700) made for
+// this launch inside the directory named by TEMP ("." when TEMP is unset or empty).
+struct LaunchContext {
+    std::string path;      // full path of the response file, "larkspir.rsp"
+    FileHandle stream;     // the response file, open for writing until LAUNCH_Run
+    std::string dir;       // the private directory holding it
+    bool owns_dir = true;  // LAUNCH_Run removes the directory as well
+};
+
+// Creates the private directory and the response file in it (exclusively, mode 0600).
+// When either cannot be created, prints "Error opening response file" on stderr and
+// ends the program with status -1.
+std::unique_ptr<LaunchContext> LAUNCH_Begin();
+
+// Writes one formatted item and a line break to the response file.
+void LAUNCH_AddLine(LaunchContext &context, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes this program's own arguments (myargv 1 .. myargc-1), one per line: an
+// argument holding white space inside double quotes, an empty one as "" (so that it
+// survives the reading, which skips blank lines), any other unchanged.
+void LAUNCH_AddOwnArguments(LaunchContext &context);
+
+// Closes the response file, starts the game (GetGameExecutable in the directory of
+// myargv[0], or the bare name when myargv[0] has no directory) with the argument "@"
+// and the response file's path, and waits for it without limit. Then removes the
+// response file and its directory, also when the game could not be started. Returns
+// the game's exit status, or -1 when it could not be started (the reason is printed
+// on stderr) or did not exit normally.
+int LAUNCH_Run(std::unique_ptr<LaunchContext> context);
+
+// Asks the desktop to open the folder in its file manager; true when it accepted.
+bool LAUNCH_OpenFolder(const std::string &path);
+
+// The "Test" action of the control windows: shows "Starting Zarn" at once, writes the
+// current (unsaved) settings to temporary copies "tmp.cfg" and "extratmp.cfg" beside
+// the response file, starts the game with "-testcontrols", "-config" and
+// "-extraconfig" naming them, and returns when the game has ended, with the copies
+// removed. The user's configuration files are not touched. When the temporary files
+// cannot be created, a message box says so and nothing is started.
+void LAUNCH_TestControls();
+
+// The main menu's launch entry: saves both configuration files, shuts the text
+// screen down, starts the game with this program's own arguments and ends the
+// program with status 0, whatever the game returned.
+[[noreturn]] void LAUNCH_SaveAndLaunch();
