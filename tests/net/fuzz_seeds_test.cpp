@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/query_data_check.h"
+#include "isolation.h"
+
+namespace {
+
+// Every seed of the query-answer fuzzer, read like the fuzzer reads it. A seed's name
+// says whether the answer must be accepted ("accept-") or rejected ("reject-").
+TEST(FuzzSeedsTest, QueryDataSeedsAreReadAsTheirNamesSay) {
+    const std::filesystem::path corpus = std::filesystem::path(TAMBER_SOURCE_DIR) / "fuzz/corpus/query_data";
+    std::vector<std::filesystem::path> seeds;
+    for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
+        seeds.push_back(entry.path());
+    }
+    ASSERT_FALSE(seeds.empty()) << corpus;
+    for (const std::filesystem::path &seed : seeds) {
+        const std::string name = seed.filename().string();
+        SCOPED_TRACE(name);
+        const bool accept = name.starts_with("accept-");
+        ASSERT_TRUE(accept || name.starts_with("reject-"));
+        const std::string bytes = tamber_test::ReadFile(seed);
+        const bool accepted =
+            CheckQueryData(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
+                           [](const char *reason) { ADD_FAILURE() << reason; });
+        EXPECT_EQ(accepted, accept);
+    }
+}
+
+}  // namespace
