@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Where the configuration files, the third game's saved games and the per-user music
+// packs live, and the help site's address.
+
+// The directory of both configuration files, ending with the separator; set by
+// M_ChooseConfigDir.
+extern const std::string &config_dir;
+
+// Sets config_dir to a copy of exe_dir (the files sit beside the executable) and
+// creates it; a failure is ignored.
+void M_ChooseConfigDir();
+
+// The save-game directory that "-savedir" names (created when missing, returned with a
+// trailing separator) or, with "-cdrom", config_dir; empty text lets the game choose.
+std::string M_ResolveSaveDir(const std::string &iwad_name);
+
+// Unless music_pack_path already holds a directory, creates the per-user music-pack
+// directory, stores it in music_pack_path (when bound) and writes its README.txt.
+void M_SetMusicPackDir();
+
+// The help site's base URL, ending with "/": TAMBER_HELP_URL when set, else the built-in one.
+std::string M_HelpSiteURL();

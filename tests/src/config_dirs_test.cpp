@@ -1,0 +1,156 @@
+// Configuration directory, save-game directory, the music-pack directory and its README.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "isolation.h"
+#include "m_argv.h"
+#include "m_config.h"
+#include "m_dirs.h"
+
+namespace fs = std::filesystem;
+using tamber_test::ReadFile;
+using tamber_test::TestDir;
+using tamber_test::WriteFile;
+
+namespace {
+
+std::string Golden(const std::string &name) {
+    return ReadFile(fs::path(TAMBER_SOURCE_DIR) / "tests" / "data" / "config" / name);
+}
+
+// Where SDL puts the per-user directory under the isolated XDG_DATA_HOME.
+fs::path PrefDir() {
+    return TestDir() / ".local" / "share" / "tamber-zarn";
+}
+
+template <typename Result>
+std::string CaptureStdout(Result (*call)(), Result *result) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    *result = call();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string CaptureStdout(void (*call)()) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    call();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ConfigDir, IsTheExecutableDirectoryAndIsCreated) {
+    const fs::path install = TestDir() / "games" / "install";
+    fs::create_directories(install.parent_path());
+    M_SetArgs({(install / "tamber-zarn-setup").string()});
+    M_FindExecutableDir();
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, install.string() + "/");
+    EXPECT_EQ(config_dir, exe_dir);
+    EXPECT_TRUE(fs::is_directory(install));
+}
+
+TEST(SaveDir, FollowsTheCommandLine) {
+    M_SetArgs({(TestDir() / "install" / "tamber-varka-setup").string()});
+    M_FindExecutableDir();
+    M_ChooseConfigDir();
+    const std::string install = config_dir;
+    WriteFile("existing/save0.dsg", "kept");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{"-savedir", "fresh"}, "fresh/", "Save directory changed to fresh/.\n"},
+        {{"-SAVEDIR", "existing", "-cdrom"}, "existing/", "Save directory changed to existing/.\n"},
+        {{"-cdrom"}, install, ""},
+        {{"-savedir"}, "", ""},  // no directory follows
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> args = {"tamber-varka-setup"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        M_SetArgs(args);
+        std::string result;
+        EXPECT_EQ(CaptureStdout<std::string>([] { return M_ResolveSaveDir("varka.wad"); }, &result),
+                  c.output);
+        EXPECT_EQ(result, c.expected);
+    }
+    EXPECT_TRUE(fs::is_directory("fresh"));
+    EXPECT_EQ(ReadFile("existing/save0.dsg"), "kept");
+}
+
+TEST(MusicPackDir, EmptySettingGetsTheUserDirectoryAndReadme) {
+    std::string music_pack_path;
+    M_BindString("music_pack_path", &music_pack_path);
+    WriteFile(PrefDir() / "music-packs" / "README.txt",
+              "an older text that is longer than the new one " + std::string(400, '.'));
+    EXPECT_EQ(CaptureStdout(M_SetMusicPackDir), "");
+    EXPECT_EQ(music_pack_path, (PrefDir() / "music-packs").string());
+    EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"), Golden("music_pack_README.txt"));
+
+    // The directory is written with the next save.
+    M_SaveConfigFilesAs("main.cfg", "extra.cfg");
+    EXPECT_EQ(ReadFile("extra.cfg"), "music_pack_path               \"" + music_pack_path + "\"\n");
+}
+
+TEST(MusicPackDir, ASetDirectoryIsLeftAlone) {
+    std::string music_pack_path = "/srv/music";
+    M_BindString("music_pack_path", &music_pack_path);
+    M_SetMusicPackDir();
+    EXPECT_EQ(music_pack_path, "/srv/music");
+    EXPECT_FALSE(fs::exists(PrefDir()));
+}
+
+TEST(MusicPackDir, UnboundSettingStillPreparesTheDirectory) {
+    M_SetMusicPackDir();
+    EXPECT_FALSE(M_FindConfigVariable("music_pack_path")->is_bound);
+    EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"), Golden("music_pack_README.txt"));
+}
+
+TEST(MusicPackDir, ReadmeNamesTheConfiguredHelpSite) {
+    struct Case {
+        const char *setting;
+        const char *base;
+    };
+    // Each case runs in a child, as the environment is read once per run.
+    const Case cases[] = {
+        {"https://help.test/zarn/", "https://help.test/zarn/"},
+        {"https://help.test/zarn", "https://help.test/zarn/"},
+        {"", "https://tamber-zarn.example/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EXIT(
+            {
+                setenv("TAMBER_HELP_URL", c.setting, 1);
+                M_SetMusicPackDir();
+                const std::string readme = ReadFile(PrefDir() / "music-packs" / "README.txt");
+                const std::string line =
+                    std::string("  <") + c.base + "wiki/index.php/Digital_music_packs>\n\n";
+                std::exit(M_HelpSiteURL() == c.base && readme.ends_with(line) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(MusicPackDir, MissingUserDirectoryIsReported) {
+    WriteFile("not-a-dir", "");
+    setenv("XDG_DATA_HOME", (TestDir() / "not-a-dir").c_str(), 1);
+    std::string music_pack_path;
+    M_BindString("music_pack_path", &music_pack_path);
+    EXPECT_EQ(CaptureStdout(M_SetMusicPackDir),
+              "M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
+    EXPECT_EQ(music_pack_path, "");
+}
+
+}  // namespace
