@@ -1,0 +1,193 @@
+// The desktop and the event loop. Call flow of TS_RunEventLoop:
+//   TS_DispatchEvents  - each pending input to the active window, else the desktop's F1
+//   TS_DrawDesktop     - background, title line, help hint, every window, screen update
+//   wait               - the periodic callback's period, or without limit
+#include "ts_desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ts_draw.h"
+#include "ts_input.h"
+#include "ts_screen.h"
+#include "ts_window.h"
+
+namespace {
+
+// First column of the help hint's click area on the title line.
+constexpr int HELP_HINT_X = 71;
+
+struct Desktop {
+    std::vector<TS_Window *> windows;  // bottom first; the last is active
+    std::optional<std::string> title;
+    TS_IdleCallback periodic_callback = nullptr;
+    void *periodic_callback_data = nullptr;
+    unsigned int periodic_callback_period = 0;
+    TS_SleepFunction sleep_function = nullptr;
+};
+
+Desktop desktop;
+
+bool MouseOnHelpHint() {
+    int x, y;
+    TS_GetMousePosition(&x, &y);
+    return y == 0 && x >= HELP_HINT_X;
+}
+
+void OpenHelp() {
+    TS_Window *active = TS_GetActiveWindow();
+    if (active != nullptr && active->help_url) {
+        // The desktop's opener runs without a shell; its result is of no use to us.
+        SDL_OpenURL(active->help_url->c_str());
+    }
+}
+
+void DesktopFallback(KeyCode key) {
+    if (key == KC_F1 || (key == KC_MOUSE_LEFT && MouseOnHelpHint())) {
+        OpenHelp();
+    }
+}
+
+void DrawHelpHint() {
+    TS_Window *active = TS_GetActiveWindow();
+    if (active == nullptr || !active->help_url) {
+        return;
+    }
+    char key_name[10];
+    TS_GetKeyDescription(KC_F1, key_name, sizeof(key_name));
+    int text_color;
+    if (MouseOnHelpHint()) {
+        TS_BGColor(TS_COLOR_BLACK, 0);
+        text_color = TS_COLOR_GREY;
+    } else {
+        TS_BGColor(TS_COLOR_GREY, 0);
+        text_color = TS_COLOR_BLACK;
+    }
+    TS_GotoXY(HELP_HINT_X, 0);
+    TS_FGColor(TS_COLOR_BRIGHT_WHITE);
+    TS_DrawString(" ");
+    TS_DrawString(key_name);
+    TS_FGColor(text_color);
+    TS_DrawString("=Help ");
+}
+
+}  // namespace
+
+TS_Window *TS_GetActiveWindow() {
+    return desktop.windows.empty() ? nullptr : desktop.windows.back();
+}
+
+int TS_NumWindows() {
+    return static_cast<int>(desktop.windows.size());
+}
+
+void TS_AddDesktopWindow(TS_Window *window) {
+    TS_SetWidgetFocus(TS_GetActiveWindow(), 0);
+    desktop.windows.push_back(window);
+    TS_SetWidgetFocus(window, 1);
+}
+
+void TS_RemoveDesktopWindow(TS_Window *window) {
+    auto it = std::find(desktop.windows.begin(), desktop.windows.end(), window);
+    if (it == desktop.windows.end()) {
+        return;
+    }
+    desktop.windows.erase(it);
+    TS_SetWidgetFocus(window, 0);
+    TS_SetWidgetFocus(TS_GetActiveWindow(), 1);
+}
+
+void TS_SetDesktopTitle(const char *title) {
+    if (title != nullptr) {
+        desktop.title = title;
+    } else {
+        desktop.title.reset();
+    }
+    TS_SetWindowTitle(title != nullptr ? title : "");
+}
+
+void TS_DrawDesktop() {
+    TS_InitClipArea();
+
+    unsigned char *screen = TS_GetScreenData();
+    if (screen == nullptr) {
+        return;
+    }
+    for (int y = 0; y < TS_SCREEN_H; ++y) {
+        bool bar = y == 0 || y == TS_SCREEN_H - 1;
+        for (int x = 0; x < TS_SCREEN_W; ++x) {
+            unsigned char *cell = screen + (y * TS_SCREEN_W + x) * 2;
+            cell[0] = bar ? ' ' : 0xB1;
+            cell[1] = bar ? 0x70 : 0x17;
+        }
+    }
+
+    TS_GotoXY(0, 0);
+    TS_FGColor(TS_COLOR_BLACK);
+    TS_BGColor(TS_COLOR_GREY, 0);
+    TS_PutChar(' ');
+    TS_Puts(desktop.title ? desktop.title->c_str() : "");
+
+    DrawHelpHint();
+
+    // A copy, so that a widget opening or closing a window while drawing is harmless.
+    std::vector<TS_Window *> windows = desktop.windows;
+    for (TS_Window *window : windows) {
+        TS_DrawWindow(window);
+    }
+
+    TS_UpdateScreen();
+}
+
+void TS_DispatchEvents() {
+    for (;;) {
+        KeyCode key = TS_GetChar();
+        if (key <= 0) {
+            break;
+        }
+        TS_Window *active = TS_GetActiveWindow();
+        if (active == nullptr) {
+            continue;
+        }
+        // Mouse buttons 1-15 and the wheel are clicks; everything else is a key.
+        int handled =
+            TS_IsMouseButton(key) ? TS_WindowMousePress(active, key) : TS_WindowKeyPress(active, key);
+        if (!handled) {
+            DesktopFallback(key);
+        }
+    }
+}
+
+void TS_RunEventLoop() {
+    for (;;) {
+        TS_DispatchEvents();
+        if (desktop.windows.empty()) {
+            return;
+        }
+        TS_DrawDesktop();
+        TS_SleepFunction sleep = desktop.sleep_function != nullptr ? desktop.sleep_function : TS_Sleep;
+        if (desktop.periodic_callback != nullptr) {
+            // A period of 0 would wait without limit and starve the callback.
+            sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+            if (desktop.periodic_callback != nullptr) {
+                desktop.periodic_callback(desktop.periodic_callback_data);
+            }
+        } else {
+            sleep(0);
+        }
+    }
+}
+
+void TS_SetPeriodicCallback(TS_IdleCallback callback, void *user_data, unsigned int period) {
+    desktop.periodic_callback = callback;
+    desktop.periodic_callback_data = user_data;
+    desktop.periodic_callback_period = period;
+}
+
+void TS_SetSleepFunction(TS_SleepFunction func) {
+    desktop.sleep_function = func;
+}

@@ -1,0 +1,247 @@
+// Windows. Call flow, on every screen refresh and before every click:
+//   TS_LayoutWindow  - content size, action bar size, frame from the anchor, then the
+//                      content and actions are placed inside the frame
+//   TS_DrawWindow    - frame, content, the action bar's separator and actions
+// Input: TS_WindowKeyPress (listener, content, actions) and TS_WindowMousePress
+// (listener, content rectangle, action rectangles).
+#include "ts_window.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "ts_desktop.h"
+#include "ts_draw.h"
+#include "ts_label.h"
+#include "ts_screen.h"
+#include "ts_separator.h"
+#include "ts_utf8.h"
+
+namespace {
+
+bool Contains(const TS_Widget *widget, int x, int y) {
+    return x >= widget->x && x < widget->x + static_cast<int>(widget->w) && y >= widget->y &&
+           y < widget->y + static_cast<int>(widget->h);
+}
+
+}  // namespace
+
+TS_Window *TS_NewWindow(const char *title) {
+    auto *window = new TS_Window;
+    TS_InitTable(window, 1);
+    if (title != nullptr) {
+        window->title = title;
+    }
+    // The untitled first row: a dialog's own first (titled) separator replaces it.
+    TS_AddWidget(window, TS_NewSeparator(nullptr));
+    TS_AddDesktopWindow(window);
+    TS_SetWindowAction(window, TS_WINDOW_LEFT, TS_NewWindowEscapeAction(window));
+    TS_SetWindowAction(window, TS_WINDOW_RIGHT, TS_NewWindowSelectAction(window));
+    return window;
+}
+
+void TS_CloseWindow(TS_Window *window) {
+    TS_EmitSignal(window, "closed");
+    TS_RemoveDesktopWindow(window);
+    for (TS_Widget *&action : window->actions) {
+        if (action != nullptr) {
+            TS_DestroyWidget(action);
+            action = nullptr;
+        }
+    }
+    TS_DestroyWidget(window);
+}
+
+void TS_SetWindowPosition(TS_Window *window, int horiz_align, int vert_align, int x, int y) {
+    window->horiz_align = horiz_align;
+    window->vert_align = vert_align;
+    window->anchor_x = x;
+    window->anchor_y = y;
+}
+
+void TS_SetWindowAction(TS_Window *window, int slot, TS_Widget *action) {
+    if (slot < TS_WINDOW_LEFT || slot > TS_WINDOW_RIGHT) {
+        return;
+    }
+    if (window->actions[slot] != nullptr) {
+        TS_DestroyWidget(window->actions[slot]);
+    }
+    window->actions[slot] = action;
+    if (action != nullptr) {
+        action->parent = window;
+    }
+}
+
+void TS_SetKeyListener(TS_Window *window, TS_WindowKeyPressFunc key_listener, void *user_data) {
+    window->key_listener = key_listener;
+    window->key_listener_data = user_data;
+}
+
+void TS_SetMouseListener(TS_Window *window, TS_WindowMousePressFunc mouse_listener, void *user_data) {
+    window->mouse_listener = mouse_listener;
+    window->mouse_listener_data = user_data;
+}
+
+void TS_SetWindowHelpURL(TS_Window *window, const char *help_url) {
+    if (help_url != nullptr) {
+        window->help_url = help_url;
+    } else {
+        window->help_url.reset();
+    }
+}
+
+void TS_LayoutWindow(TS_Window *window) {
+    TS_CalcWidgetSize(window);
+
+    unsigned int actions_w = 0, actions_h = 0;
+    for (TS_Widget *action : window->actions) {
+        if (action != nullptr) {
+            TS_CalcWidgetSize(action);
+            actions_w += action->w;
+            actions_h = std::max(actions_h, action->h);
+        }
+    }
+
+    unsigned int inner_w = std::max(window->w + 2, actions_w);
+    window->window_w = inner_w + 2;
+    window->window_h = window->h + (window->title ? 3 : 1);
+    if (actions_h > 0) {
+        window->window_h += actions_h + 1;
+    }
+    int frame_w = static_cast<int>(window->window_w), frame_h = static_cast<int>(window->window_h);
+
+    switch (window->horiz_align) {
+        case TS_HORIZ_LEFT:
+            window->window_x = window->anchor_x;
+            break;
+        case TS_HORIZ_RIGHT:
+            window->window_x = window->anchor_x - frame_w + 1;
+            break;
+        default:
+            window->window_x = window->anchor_x - frame_w / 2;
+            break;
+    }
+    switch (window->vert_align) {
+        case TS_VERT_TOP:
+            window->window_y = window->anchor_y;
+            break;
+        case TS_VERT_BOTTOM:
+            window->window_y = window->anchor_y - frame_h + 1;
+            break;
+        default:
+            window->window_y = window->anchor_y - frame_h / 2;
+            break;
+    }
+
+    // The content widens to the action bar when that is wider.
+    window->w = inner_w - 2;
+    window->x = window->window_x + 2;
+    window->y = window->window_y + (window->title ? 2 : 0);
+
+    TS_Widget *left = window->actions[TS_WINDOW_LEFT];
+    TS_Widget *center = window->actions[TS_WINDOW_CENTER];
+    TS_Widget *right = window->actions[TS_WINDOW_RIGHT];
+    int left_w = left != nullptr ? static_cast<int>(left->w) : 0;
+    int center_w = center != nullptr ? static_cast<int>(center->w) : 0;
+    int right_w = right != nullptr ? static_cast<int>(right->w) : 0;
+    for (TS_Widget *action : window->actions) {
+        if (action != nullptr) {
+            action->y = window->window_y + frame_h - 1 - static_cast<int>(action->h);
+        }
+    }
+    if (left != nullptr) {
+        left->x = window->window_x + 1;
+    }
+    if (right != nullptr) {
+        right->x = window->window_x + frame_w - 1 - right_w;
+    }
+    if (center != nullptr) {
+        center->x = window->window_x + left_w + (frame_w - left_w - center_w - right_w) / 2;
+    }
+    for (TS_Widget *action : window->actions) {
+        if (action != nullptr) {
+            TS_LayoutWidget(action);
+        }
+    }
+
+    TS_LayoutWidget(window);
+}
+
+void TS_DrawWindow(TS_Window *window) {
+    TS_LayoutWindow(window);
+
+    TS_BGColor(window->focused ? TS_COLOR_BLUE : TS_COLOR_BLACK, 0);
+    TS_FGColor(TS_COLOR_BRIGHT_WHITE);
+    TS_DrawWindowFrame(window->title ? window->title->c_str() : nullptr, window->window_x, window->window_y,
+                       static_cast<int>(window->window_w), static_cast<int>(window->window_h));
+
+    TS_DrawWidget(window);
+
+    // An action bar lies below the content: a separator above it, then the actions.
+    int content_end = window->y + static_cast<int>(window->h);
+    if (content_end < window->window_y + static_cast<int>(window->window_h) - 1) {
+        TS_DrawSeparator(window->window_x, content_end, static_cast<int>(window->window_w));
+        for (TS_Widget *action : window->actions) {
+            if (action != nullptr) {
+                TS_DrawWidget(action);
+            }
+        }
+    }
+}
+
+int TS_WindowKeyPress(TS_Window *window, KeyCode key) {
+    // Each step may close the window: nothing of it is touched once a step handled the key.
+    if (window->key_listener != nullptr && window->key_listener(window, key, window->key_listener_data)) {
+        return 1;
+    }
+    if (TS_WidgetKeyPress(window, key)) {
+        return 1;
+    }
+    for (int slot = TS_WINDOW_LEFT; slot <= TS_WINDOW_RIGHT; ++slot) {
+        TS_Widget *action = window->actions[slot];
+        if (action != nullptr && TS_WidgetKeyPress(action, key)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TS_WindowMousePress(TS_Window *window, KeyCode button) {
+    TS_LayoutWindow(window);
+    int x, y;
+    TS_GetMousePosition(&x, &y);
+
+    if (window->mouse_listener != nullptr &&
+        window->mouse_listener(window, x, y, button, window->mouse_listener_data)) {
+        return 1;
+    }
+    if (Contains(window, x, y)) {
+        TS_WidgetMousePress(window, x, y, button);
+        return 1;
+    }
+    for (TS_Widget *action : window->actions) {
+        if (action != nullptr && Contains(action, x, y)) {
+            // Re-apply the focus to the selected widget before the action runs.
+            int focused = window->focused;
+            TS_SetWidgetFocus(window, 0);
+            TS_SetWidgetFocus(window, focused);
+            TS_WidgetMousePress(action, x, y, button);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TS_Window *TS_MessageBox(const char *title, const char *format, ...) {
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    TS_vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+
+    TS_Window *window = TS_NewWindow(title);
+    TS_AddWidget(window, TS_NewLabel(message));
+    TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, TS_NewWindowEscapeAction(window));
+    TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+    return window;
+}

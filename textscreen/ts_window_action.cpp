@@ -1,0 +1,102 @@
+#include "ts_window_action.h"
+
+#include "ts_draw.h"
+#include "ts_input.h"
+#include "ts_screen.h"
+#include "ts_utf8.h"
+#include "ts_window.h"
+
+namespace {
+
+// Lower case for letters only: KeyCodes reach far beyond the range tolower accepts.
+KeyCode KeyToLower(KeyCode key) {
+    return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+}
+
+void ActionSizeCalc(TS_Widget *widget) {
+    auto *action = static_cast<TS_WindowAction *>(widget);
+    char buf[10];
+    TS_GetKeyDescription(action->key, buf, sizeof(buf));
+    action->w = TS_UTF8_Strlen(action->label.c_str()) + TS_UTF8_Strlen(buf) + 3;
+    action->h = 1;
+}
+
+void ActionDraw(TS_Widget *widget) {
+    auto *action = static_cast<TS_WindowAction *>(widget);
+    char buf[10];
+    TS_GetKeyDescription(action->key, buf, sizeof(buf));
+    int hovering = TS_HoveringOverWidget(action);
+    TS_SetWidgetBG(action);
+    TS_DrawString(" ");
+    TS_FGColor(hovering ? TS_COLOR_BRIGHT_WHITE : TS_COLOR_BRIGHT_GREEN);
+    TS_DrawString(buf);
+    TS_FGColor(TS_COLOR_BRIGHT_CYAN);
+    TS_DrawString("=");
+    TS_FGColor(TS_COLOR_BRIGHT_WHITE);
+    TS_DrawString(action->label.c_str());
+    TS_DrawString(" ");
+}
+
+int ActionKeyPress(TS_Widget *widget, KeyCode key) {
+    auto *action = static_cast<TS_WindowAction *>(widget);
+    if (KeyToLower(key) == KeyToLower(action->key)) {
+        TS_EmitSignal(action, "pressed");
+        return 1;
+    }
+    return 0;
+}
+
+int ActionMousePress(TS_Widget *widget, int, int, KeyCode button) {
+    if (button == KC_MOUSE_LEFT) {
+        TS_EmitSignal(widget, "pressed");
+        return 1;
+    }
+    return 0;
+}
+
+void CloseWindowHandler(TS_Widget *, void *user_data) {
+    TS_CloseWindow(static_cast<TS_Window *>(user_data));
+}
+
+void SelectHandler(TS_Widget *, void *user_data) {
+    TS_WidgetKeyPress(static_cast<TS_Window *>(user_data), KC_ENTER);
+}
+
+}  // namespace
+
+const TS_WidgetClass ts_window_action_class = {
+    .selectable = TS_AlwaysSelectable,
+    .size_calc = ActionSizeCalc,
+    .draw = ActionDraw,
+    .key_press = ActionKeyPress,
+    .destroy = nullptr,  // the members' destructors are enough
+    .mouse_press = ActionMousePress,
+    .layout = nullptr,
+    .focus_change = nullptr,
+};
+
+TS_WindowAction *TS_NewWindowAction(KeyCode key, const char *label) {
+    auto *action = new TS_WindowAction;
+    TS_InitWidget(action, &ts_window_action_class);
+    action->key = key;
+    action->label = label;
+    return action;
+}
+
+TS_WindowAction *TS_NewWindowEscapeAction(TS_Window *window) {
+    TS_WindowAction *action = TS_NewWindowAction(KC_ESCAPE, "Close");
+    TS_SignalConnect(action, "pressed", CloseWindowHandler, window);
+    return action;
+}
+
+TS_WindowAction *TS_NewWindowAbortAction(TS_Window *window) {
+    TS_WindowAction *action = TS_NewWindowAction(KC_ESCAPE, "Abort");
+    TS_SignalConnect(action, "pressed", CloseWindowHandler, window);
+    return action;
+}
+
+TS_WindowAction *TS_NewWindowSelectAction(TS_Window *window) {
+    TS_WindowAction *action = TS_NewWindowAction(KC_ENTER, "Select");
+    TS_SignalConnect(action, "pressed", SelectHandler, window);
+    return action;
+}
