@@ -397,6 +397,18 @@ bool WriteAll(int fd, const std::string &text) {
     return true;
 }
 
+bool WriteInPlace(const std::string &path, const std::string &text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = WriteAll(fd, text);
+    const int saved_errno = errno;
+    close(fd);
+    errno = saved_errno;
+    return ok;
+}
+
 // The file that writing to path would change: symbolic links are followed, so that a
 // linked configuration file is replaced and the link kept.
 bool ResolveLinks(const std::string &path, std::string *resolved) {
@@ -430,6 +442,15 @@ bool ReplaceFile(const std::string &path, const std::string &text) {
     std::string target;
     if (!ResolveLinks(path, &target)) {
         return false;
+    }
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        // A device or pipe (such as /dev/null) is written to, never replaced.
+        return WriteInPlace(target, text);
     }
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);

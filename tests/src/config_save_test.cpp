@@ -12,8 +12,10 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "isolation.h"
@@ -239,6 +241,22 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
         EXPECT_EQ(DirectoryEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg"}));
         fs::remove("extra.cfg");
     }
+}
+
+TEST(ConfigSave, PipeIsWrittenToNotReplaced) {
+    int sensitivity = 5;
+    M_BindInt("mouse_sensitivity", &sensitivity);
+    ASSERT_EQ(mkfifo("pipe.cfg", 0644), 0);
+    auto received = std::make_shared<std::string>();
+    std::thread reader([received] { *received = ReadFile("pipe.cfg"); });
+    const std::string errors = CaptureSaveErrors([] { M_SaveConfigFilesAs("pipe.cfg", "extra.cfg"); });
+    if (!fs::is_fifo("pipe.cfg")) {
+        reader.detach();  // it may wait forever on the pipe that was replaced
+        FAIL() << "the pipe was replaced by a file";
+    }
+    reader.join();
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(*received, "mouse_sensitivity             5\n");
 }
 
 // Set in the copy of this test program that runs with a full file system mounted.
