@@ -100,6 +100,11 @@ int I_RunProgram(const std::string &path, const std::string &argument) {
 }
 
 bool I_OpenFolder(const std::string &path) {
+    // SDL hands the URL to xdg-open in a child and reports success even when there is
+    // no opener at all, so look for one first.
+    if (I_ProgramPath("xdg-open").find('/') == std::string::npos) {
+        return false;
+    }
     // A file URL names an absolute path.
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);

@@ -71,8 +71,9 @@ void InsertResponseFile(int position, const std::string &filename) {
 
     std::vector<std::string> new_args;
     new_args.reserve(MAX_ARGS);
+    // Copied, not moved: an error below must still see the whole current line ("-nogui").
     for (int i = 0; i < position; ++i) {
-        new_args.push_back(std::move(args[i]));
+        new_args.push_back(args[i]);
     }
 
     std::size_t k = 0;
@@ -111,7 +112,7 @@ void InsertResponseFile(int position, const std::string &filename) {
         I_Error("Too many arguments following the response file!");
     }
     for (int i = position + 1; i < arg_count; ++i) {
-        new_args.push_back(std::move(args[i]));
+        new_args.push_back(args[i]);
     }
     InstallArgs(std::move(new_args));
 }

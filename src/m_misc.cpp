@@ -185,8 +185,8 @@ bool M_CopyString(char *dest, const char *src, std::size_t size) {
 
 bool M_AppendString(char *dest, const char *src, std::size_t size) {
     const std::size_t used = strnlen(dest, size);
-    if (used + 1 >= size) {
-        // Already full (or unterminated within size): nothing fits.
+    if (used >= size) {
+        // Unterminated within size: terminate inside the buffer; nothing fits.
         if (size > 0) {
             dest[size - 1] = '\0';
         }

@@ -1,0 +1,119 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "i_platform.h"
+#include "isolation.h"
+
+namespace {
+
+using tamber_test::ReadFile;
+using tamber_test::TestDir;
+using tamber_test::WriteFile;
+
+void WriteScript(const std::string &name, const std::string &body) {
+    WriteFile(name, "#!/bin/sh\n" + body);
+    chmod((TestDir() / name).c_str(), 0755);
+}
+
+TEST(RunProgram, PassesOneArgumentWithoutAShellAndReturnsTheStatus) {
+    WriteScript("game", "printf '%s|%s|%s' \"$#\" \"$0\" \"$1\" > args.txt\nexit 7\n");
+    const std::string game = (TestDir() / "game").string();
+    const std::string argument = "@/tmp/x y; touch injected $(touch injected2)";
+    EXPECT_EQ(I_RunProgram(game, argument), 7);
+    EXPECT_EQ(ReadFile("args.txt"), "1|" + game + "|" + argument);
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+    EXPECT_FALSE(std::filesystem::exists("injected2"));
+}
+
+TEST(RunProgram, StatusOfEachWayTheProgramEnds) {
+    WriteScript("ok", "exit 0\n");
+    WriteScript("fails", "exit 3\n");
+    WriteScript("killed", "kill -KILL $$\n");
+    WriteFile("not-executable", "#!/bin/sh\nexit 0\n");
+    const struct {
+        const char *name;
+        int expected;
+    } cases[] = {
+        {"ok", 0}, {"fails", 3}, {"killed", -1}, {"not-executable", -1}, {"missing", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(I_RunProgram((TestDir() / c.name).string(), "@args"), c.expected);
+    }
+}
+
+TEST(RunProgram, AProgramThatCannotStartIsNamedOnStderr) {
+    const std::string missing = (TestDir() / "no-such-game").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(I_RunProgram(missing, "@x"), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(missing), std::string::npos) << err;
+    EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+}
+
+TEST(OpenFolder, HandsAFileUrlToTheDesktopOpener) {
+    // The stand-in opener writes its argument into a pipe; reading it waits for the opener.
+    const std::string fifo = (TestDir() / "opened").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteScript("bin/xdg-open", "printf '%s' \"$1\" > '" + fifo + "'\n");
+    setenv("PATH", ((TestDir() / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+
+    std::filesystem::create_directory("my music");
+    EXPECT_TRUE(I_OpenFolder("my music"));
+    EXPECT_EQ(ReadFile(fifo), "file://" + TestDir().string() + "/my%20music");
+}
+
+TEST(OpenFolder, FailsWithoutAnOpener) {
+    std::filesystem::create_directory("empty-bin");
+    setenv("PATH", (TestDir() / "empty-bin").c_str(), 1);
+    EXPECT_FALSE(I_OpenFolder(TestDir().string()));
+}
+
+TEST(ProgramPath, ResolvesABareNameThroughPath) {
+    const std::string d = TestDir().string();
+    WriteScript("one/tool", "exit 0\n");
+    WriteScript("two/tool", "exit 0\n");
+    WriteFile("plain/tool", "not executable");
+    std::filesystem::create_directory("one/sub");
+    WriteScript("here", "exit 0\n");
+    const struct {
+        std::string path;
+        const char *argv0;
+        std::string expected;
+    } cases[] = {
+        {d + "/one:" + d + "/two", "tool", d + "/one/tool"},
+        {d + "/plain:" + d + "/two", "tool", d + "/two/tool"},  // a file that cannot run is passed over
+        {"/nonexistent:" + d + "/two/", "tool", d + "/two/tool"},
+        {d + "/one", "sub", "sub"},            // a directory is not a program
+        {d + "/one", "other", "other"},        // not found: unchanged
+        {d + "/one", "./tool", "./tool"},      // a path is kept as typed
+        {":" + d + "/one", "here", "./here"},  // an empty entry is the current directory
+        {"", "here", "./here"},
+        {d + "/one", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path + " " + c.argv0);
+        setenv("PATH", c.path.c_str(), 1);
+        EXPECT_EQ(I_ProgramPath(c.argv0), c.expected);
+    }
+}
+
+TEST(ProgramPath, WithoutPathTheNameStays) {
+    unsetenv("PATH");
+    EXPECT_EQ(I_ProgramPath("tamber-setup"), "tamber-setup");
+}
+
+TEST(AbsolutePath, OnlyALeadingSlash) {
+    EXPECT_TRUE(I_IsAbsolutePath("/usr/share/games"));
+    EXPECT_FALSE(I_IsAbsolutePath("usr/share"));
+    EXPECT_FALSE(I_IsAbsolutePath("C:\\games"));
+    EXPECT_FALSE(I_IsAbsolutePath(""));
+}
+
+}  // namespace

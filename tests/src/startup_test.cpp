@@ -1,0 +1,101 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "isolation.h"
+
+extern char **environ;
+
+namespace {
+
+using tamber_test::ReadFile;
+using tamber_test::WriteFile;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built program with the arguments, its output captured in files.
+Outcome RunSetupProgram(const std::vector<std::string> &arguments) {
+    const std::string program = TAMBER_BUILD_DIR "/tamber-setup";
+    std::vector<std::string> storage = {program};
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &text : storage) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return {WEXITSTATUS(status), ReadFile("out.txt"), ReadFile("err.txt")};
+}
+
+TEST(Startup, VersionIsAnsweredBeforeAnythingElse) {
+    const std::vector<std::string> cases[] = {
+        {"-version"},
+        {"--VERSION"},
+        {"-Version", "@missing.rsp"},
+        {"@missing.rsp", "--version"},
+        {"-response", "missing.rsp", "-version"},
+    };
+    for (const auto &arguments : cases) {
+        SCOPED_TRACE(arguments[0]);
+        const Outcome outcome = RunSetupProgram(arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "Tamber Zarn 7.0.0\n");
+    }
+}
+
+TEST(Startup, VersionInsideAResponseFileHasNoEffect) {
+    WriteFile("v.rsp", "-version\n");
+    const Outcome outcome = RunSetupProgram({"@v.rsp"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Found response file v.rsp!\n");
+}
+
+TEST(Startup, EndsAtTheHandOverWithStatusZero) {
+    const Outcome outcome = RunSetupProgram({});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+}
+
+TEST(Startup, BadResponseFilesStopBeforeAnythingRuns) {
+    WriteFile("open.rsp", "-warp \"1 1\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char *out;
+        const char *err;
+    } cases[] = {
+        {{"@missing.rsp"}, 1, "\nNo such response file!", ""},
+        {{"-nogui", "@open.rsp"},
+         255,
+         "Found response file open.rsp!\n",
+         "Quotes unclosed in response file 'open.rsp'\n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Outcome outcome = RunSetupProgram(c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+    }
+}
+
+}  // namespace
