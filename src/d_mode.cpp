@@ -1,6 +1,13 @@
 #include "d_mode.h"
 
 #include "d_iwad.h"
+#include "i_system.h"
+#include "m_argv.h"
+#include "m_config.h"
+#include "ts_button.h"
+#include "ts_label.h"
+#include "ts_strut.h"
+#include "ts_window.h"
 
 namespace {
 
@@ -27,7 +34,90 @@ std::string current_label = "Zarn";
 std::string game_executable;
 std::vector<const IwadEntry *> installed_iwads;
 
+// The game executables carry no suffix on this platform.
+constexpr const char EXE_SUFFIX[] = "";
+
+void ChooseAndContinue(const MissionConfig &config, GameChosenCallback continuation) {
+    ApplyMissionConfig(config);
+    continuation();
+}
+
+// The game named by the executable's file name (case-sensitive), if any.
+const MissionConfig *GameFromExecutableName() {
+    const std::string exe_name = M_ExecutableFileName();
+    for (const MissionConfig &config : mission_configs) {
+        if (exe_name.find(config.name) != std::string::npos) {
+            return &config;
+        }
+    }
+    return nullptr;
+}
+
+// The continuation waiting for a button of the "Select game" window; null once a game
+// has been chosen, so that the choice is made only once.
+GameChosenCallback pending_continuation = nullptr;
+
+void GameButtonPressed(TS_Widget *, void *user_data) {
+    if (pending_continuation == nullptr) {
+        return;
+    }
+    const GameChosenCallback continuation = pending_continuation;
+    pending_continuation = nullptr;
+    ChooseAndContinue(*static_cast<const MissionConfig *>(user_data), continuation);
+}
+
+// Offers the installed games; the window stays open below the continuation's windows,
+// and closing it instead ends the event loop with nothing chosen.
+void OpenGameChoiceWindow(const std::vector<const MissionConfig *> &installed,
+                          GameChosenCallback continuation) {
+    TS_Window *window = TS_NewWindow("Select game");
+    TS_AddWidget(window, TS_NewLabel("Select a game to configure:\n"));
+    for (const MissionConfig *config : installed) {
+        TS_AddWidget(window,
+                     TS_NewButton2(config->label, GameButtonPressed, const_cast<MissionConfig *>(config)));
+    }
+    TS_AddWidget(window, TS_NewStrut(0, 1));
+    pending_continuation = continuation;
+}
+
 }  // namespace
+
+void ApplyMissionConfig(const MissionConfig &config) {
+    installed_iwads = FindAllInstalledIwads(config.iwad_mask);
+    current_mission = config.mission;
+    game_executable = std::string(config.exe_base) + EXE_SUFFIX;
+    current_label = config.label;
+    M_UseConfigFileNames(config.main_config, config.extra_config);
+}
+
+void ChooseGame(GameChosenCallback continuation) {
+    if (const int p = M_FindParameterWithArgs("-game", 1); p > 0) {
+        const std::string &value = myargv[p + 1];
+        for (const MissionConfig &config : mission_configs) {
+            if (value == config.name) {
+                ChooseAndContinue(config, continuation);
+                return;
+            }
+        }
+        I_Error("Invalid parameter - '%s'", value.c_str());
+    }
+    if (const MissionConfig *config = GameFromExecutableName()) {
+        ChooseAndContinue(*config, continuation);
+        return;
+    }
+    std::vector<const MissionConfig *> installed;
+    for (const MissionConfig &config : mission_configs) {
+        if (!FindAllInstalledIwads(config.iwad_mask).empty()) {
+            installed.push_back(&config);
+        }
+    }
+    if (installed.size() < 2) {
+        // Nothing to ask: the only installed game, or the first game when none is.
+        ChooseAndContinue(installed.empty() ? mission_configs[0] : *installed[0], continuation);
+        return;
+    }
+    OpenGameChoiceWindow(installed, continuation);
+}
 
 GameMission GetCurrentMission() {
     return current_mission;
