@@ -12,6 +12,8 @@
 #include "headless_screen.h"
 #include "isolation.h"
 #include "m_argv.h"
+#include "m_config.h"
+#include "m_dirs.h"
 #include "screen_text.h"
 #include "ts_button.h"
 #include "ts_desktop.h"
@@ -352,6 +354,40 @@ TEST(GameChoiceWindow, ClosingItEndsTheLoopWithNothingChosen) {
     EXPECT_EQ(continuation_runs, 0);
     EXPECT_EQ(GetGameLabel(), "Zarn");
     EXPECT_EQ(GetGameExecutable(), "");
+}
+
+}  // namespace
+
+namespace {
+
+void ReportConfigFiles() {
+    M_LoadConfigFiles();
+    fprintf(stderr, "files %s and %s\n", M_MainCollection().file_name.c_str(),
+            M_ExtraCollection().file_name.c_str());
+    exit(0);
+}
+
+TEST(ChooseGame, SelectsTheGamesConfigurationFiles) {
+    const struct {
+        const char *game;
+        const char *files;
+    } cases[] = {
+        {"zarn", "/default.cfg and .*/tamber-zarn.cfg"},
+        {"gravane", "/gravane.cfg and .*/tamber-gravane.cfg"},
+        {"varka", "/varka.cfg and .*/tamber-varka.cfg"},
+        {"kestel", "/kestel.cfg and .*/tamber-kestel.cfg"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.game);
+        EXPECT_EXIT(
+            {
+                M_SetArgs({(tamber_test::TestDir() / "tamber-setup").string(), "-game", c.game});
+                M_FindExecutableDir();
+                M_ChooseConfigDir();
+                ChooseGame(ReportConfigFiles);
+            },
+            testing::ExitedWithCode(0), c.files);
+    }
 }
 
 }  // namespace
