@@ -285,6 +285,7 @@ TEST(ConfigLoad, ScannerEdgeCases) {
         const char *what;
         std::string file;
         std::string expected;
+        int sensitivity = 5;
     };
     const std::string long_value(150, 'x');
     const std::string long_path = "/home/player/" + std::string(1100, 'p') + "/music";
@@ -302,7 +303,7 @@ TEST(ConfigLoad, ScannerEdgeCases) {
         {"UTF-8 tail kept", "nickname Zo\xc3\xab\n", "Zo\xc3\xab"},
         {"nothing unescaped", "nickname \"a\\\"b\"\n", "a\\\"b"},
         {"tabs and blank lines around", "\n\n\tnickname \t  Pat\n\n", "Pat"},
-        {"name alone takes the next line", "nickname\n\n  Next line\nmouse_sensitivity 3\n", "Next line"},
+        {"name alone takes the next line", "nickname\n\n  Next line\nmouse_sensitivity 3\n", "Next line", 3},
         {"value of 150 characters", "nickname " + long_value + "\n", long_value},
         {"long quoted path", "nickname \"" + long_path + "\"\n", long_path},
         {"last of duplicates wins", "nickname First\nnickname Second\n", "Second"},
@@ -319,7 +320,7 @@ TEST(ConfigLoad, ScannerEdgeCases) {
         M_BindInt("mouse_sensitivity", &sensitivity);
         LoadFiles(c.file, "");
         EXPECT_EQ(nickname, c.expected);
-        EXPECT_EQ(sensitivity, c.what == std::string("name alone takes the next line") ? 3 : 5);
+        EXPECT_EQ(sensitivity, c.sensitivity);
     }
 }
 
