@@ -15,13 +15,17 @@
 #include "i_platform.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "ts_desktop.h"
 #include "ts_screen.h"
+#include "ts_window.h"
 
 namespace {
 
 constexpr char RESPONSE_FILE_NAME[] = "larkspir.rsp";
 constexpr char LAUNCH_DIR_PATTERN[] = "tamber-launch-XXXXXX";
 constexpr char OPEN_ERROR[] = "Error opening response file";
+constexpr char TEMP_MAIN_CONFIG[] = "tmp.cfg";
+constexpr char TEMP_EXTRA_CONFIG[] = "extratmp.cfg";
 
 // The directory that holds each launch's private directory.
 std::string TempBaseDir() {
@@ -129,6 +133,46 @@ int LAUNCH_Run(std::unique_ptr<LaunchContext> context) {
 
 bool LAUNCH_OpenFolder(const std::string &path) {
     return I_OpenFolder(path);
+}
+
+void LAUNCH_TestControls() {
+    TS_Window *box = TS_MessageBox("Starting Zarn", "Starting Zarn to test the\nsettings.  Please wait.");
+    // Shown now: nothing is redrawn while the game runs.
+    TS_DrawDesktop();
+
+    // The copies sit beside the response file in the launch's private directory, and
+    // are created here first so that saving never writes through a planted name.
+    std::optional<std::string> dir = MakeLaunchDir();
+    std::unique_ptr<LaunchContext> context;
+    std::string main_path;
+    std::string extra_path;
+    if (dir) {
+        main_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_MAIN_CONFIG);
+        extra_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_EXTRA_CONFIG);
+        if (CreateExclusive(main_path) != nullptr && CreateExclusive(extra_path) != nullptr) {
+            M_SaveConfigFilesAs(main_path, extra_path);
+            context = BeginIn(*dir, false);
+        }
+    }
+    if (context == nullptr) {
+        // Ending the program here would throw the user's unsaved edits away.
+        if (dir) {
+            RemoveLaunchDir(*dir);
+        }
+        TS_CloseWindow(box);
+        TS_MessageBox(nullptr, "%s", OPEN_ERROR);
+        return;
+    }
+
+    LAUNCH_AddLine(*context, "-testcontrols");
+    LAUNCH_AddLine(*context, "-config \"%s\"", main_path.c_str());
+    LAUNCH_AddLine(*context, "-extraconfig \"%s\"", extra_path.c_str());
+    LAUNCH_Run(std::move(context));
+
+    TS_CloseWindow(box);
+    M_RemoveFile(main_path);
+    M_RemoveFile(extra_path);
+    RemoveLaunchDir(*dir);
 }
 
 void LAUNCH_SaveAndLaunch() {

@@ -1,0 +1,244 @@
+// The two launch flows of the setup program, the control test and save-and-launch,
+// run in-process against the stand-in game (tools/standin-game), which logs the
+// response file and the configuration files it was given.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "d_mode.h"
+#include "isolation.h"
+#include "launch.h"
+#include "m_argv.h"
+#include "m_config.h"
+#include "m_dirs.h"
+#include "screen_text.h"
+#include "ts_desktop.h"
+#include "ts_screen.h"
+#include "ts_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tamber_test::ReadFile;
+using tamber_test::TestDir;
+using tamber_test::WriteFile;
+
+const char USER_MAIN_FILE[] = "mouse_sensitivity             5\nnickname                      \"Ada\"\n";
+const char USER_EXTRA_FILE[] = "fullscreen                    1\n";
+
+std::vector<std::string> LogValues(const std::string &key) {
+    std::vector<std::string> values;
+    std::istringstream in(ReadFile(TestDir() / "game.log"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(key + " ")) {
+            values.push_back(line.substr(key.size() + 1));
+        }
+    }
+    return values;
+}
+
+std::set<std::string> DirEntries(const fs::path &dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+bool ScreenShows(const std::string &text) {
+    for (int y = 0; y < 25; ++y) {
+        if (tamber_test::ScreenText(y).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first game set up as the setup sequence does it: the program in the test
+// directory with its configuration files and the stand-in game beside it, a few
+// variables bound and loaded. TEMP holds a blank, so the paths handed over must be
+// quoted to arrive whole.
+class LaunchFlowsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        temp_dir = TestDir() / "my temp";
+        fs::create_directory(temp_dir);
+        setenv("TEMP", temp_dir.c_str(), 1);
+        setenv("TAMBER_STANDIN_LOG", (TestDir() / "game.log").c_str(), 1);
+        fs::copy_file(TAMBER_STANDIN_GAME, TestDir() / "tamber-zarn");
+        WriteFile("default.cfg", USER_MAIN_FILE);
+        WriteFile("tamber-zarn.cfg", USER_EXTRA_FILE);
+
+        M_SetArgs({(TestDir() / "tamber-zarn-setup").string(), "-skill", "two words", ""});
+        M_FindExecutableDir();
+        ApplyMissionConfig(mission_configs[0]);
+        M_ChooseConfigDir();
+        M_BindInt("mouse_sensitivity", &mouse_sensitivity);
+        M_BindString("nickname", &nickname);
+        M_BindInt("fullscreen", &fullscreen);
+        M_LoadConfigFiles();
+        ASSERT_EQ(mouse_sensitivity, 5);
+        ASSERT_EQ(fullscreen, 1);
+    }
+
+    void TearDown() override {
+        while (TS_GetActiveWindow() != nullptr) {
+            TS_CloseWindow(TS_GetActiveWindow());
+        }
+        TS_Shutdown();
+    }
+
+    void OpenScreenWithWindow() {
+        ASSERT_EQ(TS_Init(), 1);
+        tamber_test::DrainEvents();
+        control_window = TS_NewWindow("Keyboard");
+        TS_DrawDesktop();
+    }
+
+    fs::path temp_dir;
+    int mouse_sensitivity = 0;
+    std::string nickname;
+    int fullscreen = 0;
+    TS_Window *control_window = nullptr;
+};
+
+TEST_F(LaunchFlowsTest, TestControlsRunsTheGameOnCopiesOfTheCurrentEdits) {
+    OpenScreenWithWindow();
+    mouse_sensitivity = 9;
+    fullscreen = 0;
+
+    LAUNCH_TestControls();
+
+    // The user's files are untouched and the edits are still there, unsaved.
+    EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
+    EXPECT_EQ(ReadFile(TestDir() / "tamber-zarn.cfg"), USER_EXTRA_FILE);
+    EXPECT_EQ(mouse_sensitivity, 9);
+    EXPECT_EQ(fullscreen, 0);
+
+    const std::vector<std::string> responses = LogValues("response");
+    ASSERT_EQ(responses.size(), 1u);
+    const fs::path launch_dir = fs::path(responses[0]).parent_path();
+    EXPECT_EQ(launch_dir.parent_path(), temp_dir);
+    const std::string main_copy = (launch_dir / "tmp.cfg").string();
+    const std::string extra_copy = (launch_dir / "extratmp.cfg").string();
+    EXPECT_EQ(LogValues("line"), (std::vector<std::string>{"-testcontrols", "-config \"" + main_copy + "\"",
+                                                           "-extraconfig \"" + extra_copy + "\""}));
+    EXPECT_EQ(LogValues("item"),
+              (std::vector<std::string>{"-testcontrols", "-config", main_copy, "-extraconfig", extra_copy}));
+    EXPECT_EQ(LogValues("config-main"), std::vector<std::string>{main_copy + " read"});
+    EXPECT_EQ(LogValues("config-extra"), std::vector<std::string>{extra_copy + " read"});
+    EXPECT_EQ(LogValues("var-main"), (std::vector<std::string>{"mouse_sensitivity 9", "nickname Ada"}));
+    EXPECT_EQ(LogValues("var-extra"), (std::vector<std::string>{"fullscreen 0", "autoload_path "}));
+
+    // Nothing is left behind, the message box is gone and the user is back in the window.
+    EXPECT_TRUE(DirEntries(temp_dir).empty());
+    EXPECT_EQ(TS_GetActiveWindow(), control_window);
+    EXPECT_EQ(TS_NumWindows(), 1);
+}
+
+TEST_F(LaunchFlowsTest, TestControlsShowsItsMessageBeforeTheGameRuns) {
+    OpenScreenWithWindow();
+    EXPECT_FALSE(ScreenShows("Starting Zarn to test the"));
+
+    LAUNCH_TestControls();
+
+    // Nothing has redrawn the screen since the box was drawn for the game's start.
+    EXPECT_TRUE(ScreenShows("Starting Zarn"));
+    EXPECT_TRUE(ScreenShows("Starting Zarn to test the"));
+    EXPECT_TRUE(ScreenShows("settings.  Please wait."));
+}
+
+TEST_F(LaunchFlowsTest, TestControlsWithoutAGameReturnsToTheWindowAndCleansUp) {
+    OpenScreenWithWindow();
+    fs::remove(TestDir() / "tamber-zarn");
+    testing::internal::CaptureStderr();
+
+    LAUNCH_TestControls();
+
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find((TestDir() / "tamber-zarn").string()), std::string::npos) << error;
+    EXPECT_TRUE(DirEntries(temp_dir).empty());
+    EXPECT_EQ(TS_GetActiveWindow(), control_window);
+    EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
+}
+
+TEST_F(LaunchFlowsTest, TestControlsWithUnusableTempReportsItAndKeepsTheEdits) {
+    fs::remove(temp_dir);
+    OpenScreenWithWindow();
+    mouse_sensitivity = 9;
+
+    LAUNCH_TestControls();
+
+    // The program goes on: a message box on top of the window says what went wrong.
+    EXPECT_EQ(TS_NumWindows(), 2);
+    EXPECT_NE(TS_GetActiveWindow(), control_window);
+    TS_DrawDesktop();
+    EXPECT_TRUE(ScreenShows("Error opening response file"));
+    EXPECT_FALSE(ScreenShows("Starting Zarn"));
+    EXPECT_EQ(mouse_sensitivity, 9);
+    EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
+    EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+}
+
+TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
+    struct Case {
+        const char *name;
+        const char *game_status;  // null: no game installed
+    };
+    const Case cases[] = {{"game succeeds", "0"}, {"game fails", "3"}, {"game missing", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(TestDir() / "game.log");
+        if (c.game_status == nullptr) {
+            fs::remove(TestDir() / "tamber-zarn");
+        } else {
+            setenv("TAMBER_STANDIN_EXIT", c.game_status, 1);
+        }
+        EXPECT_EXIT(
+            {
+                OpenScreenWithWindow();
+                mouse_sensitivity = 7;
+                fullscreen = 0;
+                LAUNCH_SaveAndLaunch();
+            },
+            testing::ExitedWithCode(0), "");
+
+        const std::string saved_main = ReadFile(TestDir() / "default.cfg");
+        EXPECT_NE(saved_main.find("mouse_sensitivity             7\n"), std::string::npos) << saved_main;
+        EXPECT_NE(ReadFile(TestDir() / "tamber-zarn.cfg").find("fullscreen                    0\n"),
+                  std::string::npos);
+        EXPECT_TRUE(DirEntries(temp_dir).empty());
+        if (c.game_status != nullptr) {
+            EXPECT_EQ(LogValues("line"), (std::vector<std::string>{"-skill", "\"two words\"", "\"\""}));
+            EXPECT_EQ(LogValues("item"), (std::vector<std::string>{"-skill", "two words", ""}));
+            // The game read the files just saved, beside it.
+            EXPECT_EQ(LogValues("config-main"),
+                      std::vector<std::string>{(TestDir() / "default.cfg").string() + " read"});
+            EXPECT_EQ(LogValues("var-main"),
+                      (std::vector<std::string>{"mouse_sensitivity 7", "nickname Ada"}));
+            EXPECT_EQ(LogValues("var-extra"), (std::vector<std::string>{"fullscreen 0", "autoload_path "}));
+        }
+    }
+}
+
+TEST_F(LaunchFlowsTest, SaveAndLaunchWithUnusableTempSavesFirstThenFails) {
+    fs::remove(temp_dir);
+    EXPECT_EXIT(
+        {
+            mouse_sensitivity = 7;
+            LAUNCH_SaveAndLaunch();
+        },
+        testing::ExitedWithCode(255), "Error opening response file");
+    EXPECT_NE(ReadFile(TestDir() / "default.cfg").find("mouse_sensitivity             7\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+}
+
+}  // namespace
