@@ -289,7 +289,7 @@ TEST(ScreenGlyphTest, RenderedPixelsFollowTheBitLayout) {
 
 // Shapes the toolkit relies on (frames, shadows, scroll bars), checked in every font.
 TEST(ScreenGlyphTest, BlocksLinesAndSpace) {
-    for (const TS_Font *font : {&ts_font_normal, &ts_font_large}) {
+    for (const TS_Font *font : {&ts_font_small, &ts_font_normal, &ts_font_large}) {
         SCOPED_TRACE(font->name);
         const int w = static_cast<int>(font->width);
         const int h = static_cast<int>(font->height);

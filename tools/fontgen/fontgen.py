@@ -191,13 +191,187 @@ def doubled(glyphs):
     return [[[p for p in row for _ in (0, 1)] for row in g for _ in (0, 1)] for g in glyphs]
 
 
-def temporary_small_glyphs(normal):
-    # Temporary 4x8 rendition until the hand-made table exists: each pixel is set when any
-    # pixel of its 2x2 block of the 8x16 glyph is.
+# The 4 x 8 font: the public-domain 4x6 font with a blank row above and below, the
+# box-drawing, shade and block glyphs (B0-DF) built here so that they fill the cell and
+# join, and hand-drawn glyphs for the positions 4x6 lacks.
+
+SMALL_W, SMALL_H = 4, 8
+
+# Hand-drawn glyphs, 8 rows of 4 pixels each ('#' set).
+SMALL_DRAWN = {
+    0x01: ["....", "....", "#.#.", "....", "#.#.", ".#..", "....", "...."],  # white smiling face
+    0x02: ["####", "####", ".#.#", "####", ".#.#", "#.##", "####", "####"],  # black face: 01 inverted
+    0x08: ["####", "####", "####", "#..#", "#..#", "####", "####", "####"],  # inverse bullet
+    0x09: ["....", "....", ".##.", "#..#", "#..#", ".##.", "....", "...."],  # white circle
+    0x0A: ["####", "####", "#..#", ".##.", ".##.", "#..#", "####", "####"],  # inverse white circle
+    0x0B: ["....", "..##", "...#", ".##.", "#..#", "#..#", ".##.", "...."],  # male sign
+    0x0C: ["....", ".#..", "#.#.", ".#..", ".#..", "###.", ".#..", "...."],  # female sign
+    0x0F: ["....", "#.#.", ".#..", "###.", ".#..", "#.#.", "....", "...."],  # sun with rays
+    0x10: ["#...", "##..", "###.", "####", "###.", "##..", "#...", "...."],  # right-pointing pointer
+    0x11: ["...#", "..##", ".###", "####", ".###", "..##", "...#", "...."],  # left-pointing pointer
+    0x13: ["....", "#.#.", "#.#.", "#.#.", "#.#.", "....", "#.#.", "...."],  # double exclamation
+    0x16: ["....", "....", "....", "....", "....", "####", "####", "...."],  # black rectangle
+    0x1E: ["....", "....", ".##.", ".##.", "####", "####", "....", "...."],  # up-pointing triangle
+    0x1F: ["....", "....", "####", "####", ".##.", ".##.", "....", "...."],  # down-pointing triangle
+    0x7F: ["....", "....", ".#..", "#.#.", "#.#.", "###.", "....", "...."],  # house
+}
+
+# Line positions: a single line runs along the centre, a double line one pixel either side.
+SINGLE_X, SINGLE_Y = 1, 3
+
+
+def line_arms(glyph):
+    """Which lines of an 8x16 box-drawing glyph leave each edge: (up, down, left, right), each
+    0 (none), 1 (single) or 2 (double), counted as runs of set pixels along that edge."""
+    def runs(pixels):
+        return sum(1 for i, p in enumerate(pixels) if p and (i == 0 or not pixels[i - 1]))
+
+    return (runs(glyph[0]), runs(glyph[-1]), runs([row[0] for row in glyph]),
+            runs([row[-1] for row in glyph]))
+
+
+def box_glyph(arms):
+    up, down, left, right = arms
+    g = [[0] * SMALL_W for _ in range(SMALL_H)]
+    last_x, last_y = SMALL_W - 1, SMALL_H - 1
+
+    def vline(x, y0, y1):
+        for y in range(y0, y1 + 1):
+            g[y][x] = 1
+
+    def hline(y, x0, x1):
+        for x in range(x0, x1 + 1):
+            g[y][x] = 1
+
+    vertical = max(up, down)
+    horizontal = max(left, right)
+    sx, sy = SINGLE_X, SINGLE_Y
+    if vertical == 2 and horizontal == 2:
+        # Each of the four lines is broken where an arm leaves between them and turns a
+        # corner where none does.
+        lx, rx, ty, by = sx - 1, sx + 1, sy - 1, sy + 1
+        if up:
+            vline(lx, 0, ty if left else (last_y if down else by))
+            vline(rx, 0, ty if right else (last_y if down else by))
+        if down:
+            vline(lx, by if left else (0 if up else ty), last_y)
+            vline(rx, by if right else (0 if up else ty), last_y)
+        if left:
+            hline(ty, 0, lx if up else (last_x if right else rx))
+            hline(by, 0, lx if down else (last_x if right else rx))
+        if right:
+            hline(ty, rx if up else (0 if left else lx), last_x)
+            hline(by, rx if down else (0 if left else lx), last_x)
+    elif vertical == 2:
+        # Double vertical, single (or no) horizontal at the centre row.
+        for x in (sx - 1, sx + 1):
+            vline(x, 0 if up else sy, last_y if down else sy)
+        if horizontal:
+            through = up and down
+            x0 = 0 if left else (sx + 1 if through else sx - 1)
+            x1 = last_x if right else (sx - 1 if through else sx + 1)
+            hline(sy, x0, x1)
+    elif horizontal == 2:
+        # Double horizontal, single (or no) vertical at the centre column.
+        for y in (sy - 1, sy + 1):
+            hline(y, 0 if left else sx, last_x if right else sx)
+        if vertical:
+            through = left and right
+            y0 = 0 if up else (sy + 1 if through else sy - 1)
+            y1 = last_y if down else (sy - 1 if through else sy + 1)
+            vline(sx, y0, y1)
+    else:
+        if vertical:
+            vline(sx, 0 if up else sy, last_y if down else sy)
+        if horizontal:
+            hline(sy, 0 if left else sx, last_x if right else sx)
+    return g
+
+
+def box_join_problem(g, arms):
+    up, down, left, right = arms
+    sx, sy = SINGLE_X, SINGLE_Y
+    at_x = {0: [], 1: [sx], 2: [sx - 1, sx + 1]}
+    at_y = {0: [], 1: [sy], 2: [sy - 1, sy + 1]}
+    if [x for x in range(SMALL_W) if g[0][x]] != at_x[up]:
+        return "top edge"
+    if [x for x in range(SMALL_W) if g[-1][x]] != at_x[down]:
+        return "bottom edge"
+    if [y for y in range(SMALL_H) if g[y][-1]] != at_y[right]:
+        return "right edge"
+    # The left double vertical line runs along the left edge itself, so there the arm
+    # shows as the pixels at the arm's rows (and a break between a double arm's rows).
+    left_rows = [y for y in range(sy - 1, sy + 2) if g[y][0]]
+    if left == 1 and sy not in left_rows:
+        return "left edge"
+    if left == 2 and left_rows != [sy - 1, sy + 1]:
+        return "left edge"
+    if left == 0 and max(up, down) < 2 and any(g[y][0] for y in range(SMALL_H)):
+        return "left edge"
+    return None
+
+
+def shade(density):
+    # 25 % and 75 % are staggered dots and their inverse, 50 % a checkerboard; all three
+    # repeat seamlessly across cells.
+    g = [[0] * SMALL_W for _ in range(SMALL_H)]
+    for y in range(SMALL_H):
+        for x in range(SMALL_W):
+            quarter = y % 2 == 0 and x % 2 == (y // 2) % 2
+            if density == 1:
+                g[y][x] = int(quarter)
+            elif density == 2:
+                g[y][x] = int((x + y) % 2 == 0)
+            else:
+                g[y][x] = int(not quarter)
+    return g
+
+
+def block(c):
+    def cell(pred):
+        return [[int(pred(x, y)) for x in range(SMALL_W)] for y in range(SMALL_H)]
+
+    return {
+        0xDB: cell(lambda x, y: True),
+        0xDC: cell(lambda x, y: y >= SMALL_H // 2),
+        0xDD: cell(lambda x, y: x < SMALL_W // 2),
+        0xDE: cell(lambda x, y: x >= SMALL_W // 2),
+        0xDF: cell(lambda x, y: y < SMALL_H // 2),
+    }[c]
+
+
+def small_glyphs(work, normal):
+    chars, w, h = read_bdf(os.path.join(work, "4x6.bdf"))
+    assert (w, h) == (4, 6), (w, h)
     out = []
-    for g in normal:
-        out.append([[g[2 * y][2 * x] | g[2 * y][2 * x + 1] | g[2 * y + 1][2 * x] | g[2 * y + 1][2 * x + 1]
-                     for x in range(4)] for y in range(8)])
+    for c in range(256):
+        if c in SMALL_DRAWN:
+            g = [[int(p == "#") for p in row] for row in SMALL_DRAWN[c]]
+        elif 0xB0 <= c <= 0xB2:
+            g = shade(c - 0xAF)
+        elif 0xDB <= c <= 0xDF:
+            g = block(c)
+        elif 0xB3 <= c <= 0xDA:
+            g = box_glyph(line_arms(normal[c]))
+        elif c == 0x17:
+            # Up-down arrow with base: the up-down arrow with a line beneath it.
+            g = [[0] * SMALL_W] + [list(r) for r in chars[0x2195]] + [[0] * SMALL_W]
+            g[6] = [1, 1, 1, 0]
+        elif c in (0x00, 0xFF):
+            g = [[0] * SMALL_W for _ in range(SMALL_H)]
+        else:
+            u = cp437_unicode(c)
+            if u not in chars:
+                sys.exit("4x6 lacks U+%04X (position %02X) and no glyph is drawn for it" % (u, c))
+            g = [[0] * SMALL_W] + [list(r) for r in chars[u]] + [[0] * SMALL_W]
+        assert len(g) == SMALL_H and all(len(r) == SMALL_W for r in g), c
+        out.append(g)
+    # The lines built here must leave the cell where the 8x16 glyphs' lines do, at the
+    # rows and columns where their neighbours' lines arrive.
+    for c in range(0xB3, 0xDB):
+        problem = box_join_problem(out[c], line_arms(normal[c]))
+        if problem:
+            sys.exit("box glyph %02X: %s" % (c, problem))
     return out
 
 
@@ -256,10 +430,10 @@ def write_table(file_name, symbol, font_name, w, h, data, origin):
 def fonts(work):
     normal = normal_glyphs(work)
     large = doubled(normal)
-    small = temporary_small_glyphs(normal)
+    small = small_glyphs(work, normal)
     return [
         ("ts_font_small.cpp", "ts_font_small", "small", 4, 8, small,
-         "TEMPORARY rendition: the 8x16 glyphs reduced by 2x2 blocks, until the hand-made 4x8 table."),
+         "From the public-domain 4x6 font of xfonts-base, with glyphs built and drawn by the script."),
         ("ts_font_normal.cpp", "ts_font_normal", "normal", 8, 16, normal,
          "Source: default8x16 of Debian's console-data (GPL-2); see tools/fontgen/LICENSE-fonts."),
         ("ts_font_large.cpp", "ts_font_large", "large", 16, 32, large,
