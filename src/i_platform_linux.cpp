@@ -79,6 +79,10 @@ int I_RunProgram(const std::string &path, const std::string &argument) {
     std::string arg1 = argument;
     char *const args[] = {arg0.data(), arg1.data(), nullptr};
 
+    // What this program has printed so far comes before anything the child prints.
+    std::fflush(stdout);
+    std::fflush(stderr);
+
     pid_t pid;
     const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ);
     if (error != 0) {
