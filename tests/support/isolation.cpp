@@ -13,6 +13,8 @@ namespace {
 
 std::filesystem::path test_dir;
 std::filesystem::path start_dir;
+// Read once before any test points TEMP at its own (later removed) directory.
+std::filesystem::path temp_root;
 
 constexpr const char *UNSET_VARIABLES[] = {
     "TEXTSCREEN_FONT", "SDL_VIDEODRIVER", "ZARNWADDIR", "ZARNWADPATH", "DISPLAY", "WAYLAND_DISPLAY",
@@ -37,7 +39,7 @@ void UnsetTamberVariables() {
 
 class IsolationListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tamber-test-XXXXXX").string();
+        std::string pattern = (temp_root / "tamber-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             perror("mkdtemp");
             abort();
@@ -85,6 +87,7 @@ std::string ReadFile(const std::filesystem::path &path) {
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     tamber_test::start_dir = std::filesystem::current_path();
+    tamber_test::temp_root = std::filesystem::temp_directory_path();
     testing::UnitTest::GetInstance()->listeners().Append(new tamber_test::IsolationListener);
     return RUN_ALL_TESTS();
 }
