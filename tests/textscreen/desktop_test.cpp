@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless_screen.h"
+#include "isolation.h"
+#include "screen_text.h"
+#include "textscreen.h"
+
+namespace {
+
+using tamber_test::CellAttr;
+using tamber_test::CellGlyph;
+using tamber_test::HeadlessScreen;
+using tamber_test::MoveMouseToCell;
+using tamber_test::PushClick;
+using tamber_test::PushKey;
+using tamber_test::ScreenText;
+
+// What the loop asked its wait for, and what the wait does before returning.
+std::vector<int> sleeps;
+void (*on_sleep)() = nullptr;
+
+void RecordSleep(int timeout) {
+    sleeps.push_back(timeout);
+    if (on_sleep != nullptr) {
+        on_sleep();
+    }
+}
+
+// TS_DispatchEvents stops at each mouse movement (a redraw is due); a few rounds take
+// everything a test queued.
+void DispatchAll() {
+    for (int round = 0; round < 4; ++round) {
+        TS_DispatchEvents();
+    }
+}
+
+class DesktopTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.ok());
+        sleeps.clear();
+        on_sleep = nullptr;
+        TS_SetSleepFunction(RecordSleep);
+    }
+    void TearDown() override {
+        TS_SetSleepFunction(nullptr);
+        TS_SetPeriodicCallback(nullptr, nullptr, 0);
+        while (TS_GetActiveWindow() != nullptr) {
+            TS_CloseWindow(TS_GetActiveWindow());
+        }
+    }
+
+    HeadlessScreen screen;
+};
+
+TEST_F(DesktopTest, DrawsBackgroundTitleLineAndWindows) {
+    TS_SetDesktopTitle("Tamber Setup");
+    TS_Window *window = TS_NewWindow("W");
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 10, 5);
+    MoveMouseToCell(40, 20);
+    SDL_PumpEvents();
+    TS_DrawDesktop();
+    EXPECT_EQ(ScreenText(0, 0, 15), " Tamber Setup  ");
+    EXPECT_EQ(CellAttr(3, 0), 0x70);
+    EXPECT_EQ(ScreenText(0, 24, 3), "   ");
+    EXPECT_EQ(CellAttr(79, 24), 0x70);
+    EXPECT_EQ(CellGlyph(0, 1), 0xB1);
+    EXPECT_EQ(CellAttr(79, 23), 0x17);
+    EXPECT_EQ(CellGlyph(10, 5), 0xDA);             // the window on top of it
+    EXPECT_EQ(ScreenText(71, 0, 9), "         ");  // no help address: no hint
+    EXPECT_STREQ(SDL_GetWindowTitle(TS_SDLWindow), "Tamber Setup");
+}
+
+TEST_F(DesktopTest, HelpHintAndItsHighlight) {
+    TS_Window *window = TS_NewWindow("W");
+    TS_SetWindowHelpURL(window, "https://help.example/page");
+    struct Case {
+        int mouse_x, mouse_y;
+        const char *attrs;
+    };
+    const Case cases[] = {
+        {10, 10, "7f 7f 7f 70 70 70 70 70 70"},
+        {70, 0, "7f 7f 7f 70 70 70 70 70 70"},
+        {71, 0, "0f 0f 0f 07 07 07 07 07 07"},
+        {79, 0, "0f 0f 0f 07 07 07 07 07 07"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.mouse_x * 100 + test.mouse_y);
+        MoveMouseToCell(test.mouse_x, test.mouse_y);
+        SDL_PumpEvents();
+        TS_DrawDesktop();
+        EXPECT_EQ(ScreenText(71, 0, 9), " F1=Help ");
+        EXPECT_EQ(tamber_test::ScreenAttrs(71, 0, 9), test.attrs);
+    }
+}
+
+// Puts a stand-in for the desktop's opener first on PATH; it appends each address to
+// a file, which Opened() waits for.
+class HelpTest : public DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        std::filesystem::path bin = tamber_test::TestDir() / "bin";
+        log = tamber_test::TestDir() / "opened";
+        tamber_test::WriteFile(bin / "xdg-open",
+                               "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
+        chmod((bin / "xdg-open").c_str(), 0755);
+        std::string path =
+            bin.string() + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin");
+        setenv("PATH", path.c_str(), 1);
+    }
+
+    // The opened addresses once lines lines arrived (the opener runs on its own).
+    std::string Opened(size_t lines) {
+        std::string text;
+        for (int i = 0; i < 1000; ++i) {
+            text = tamber_test::ReadFile(log);
+            if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return text;
+    }
+
+    std::filesystem::path log;
+};
+
+TEST_F(HelpTest, F1AndTheHintOpenTheActiveWindowsAddress) {
+    TS_Window *plain = TS_NewWindow("No help");
+    PushKey(SDL_SCANCODE_F1);  // nothing to open
+    PushClick(75, 0);
+    DispatchAll();
+
+    TS_Window *helped = TS_NewWindow("Help");
+    TS_SetWindowHelpURL(helped, "https://help.example/first");
+    PushKey(SDL_SCANCODE_F1);
+    DispatchAll();
+    EXPECT_EQ(Opened(1), "https://help.example/first\n");
+
+    TS_SetWindowHelpURL(helped, "https://help.example/second");
+    PushClick(75, 0);
+    DispatchAll();
+    EXPECT_EQ(Opened(2), "https://help.example/first\nhttps://help.example/second\n");
+    EXPECT_EQ(TS_GetActiveWindow(), helped);
+    (void)plain;
+}
+
+TEST_F(DesktopTest, InputGoesToTheTopWindowOnly) {
+    std::vector<std::string> log;
+    auto listener = [](TS_Window *window, KeyCode key, void *user_data) {
+        auto *log = static_cast<std::vector<std::string> *>(user_data);
+        log->push_back(*window->title + " " + std::to_string(key));
+        return 1;
+    };
+    TS_Window *back = TS_NewWindow("back");
+    TS_SetKeyListener(back, listener, &log);
+    TS_Window *front = TS_NewWindow("front");
+    TS_SetKeyListener(front, listener, &log);
+    PushKey(SDL_SCANCODE_A);
+    PushKey(SDL_SCANCODE_B);
+    DispatchAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"front 97", "front 98"}));
+    (void)back;
+    (void)front;
+}
+
+TEST_F(DesktopTest, InputWithoutWindowsIsDropped) {
+    PushKey(SDL_SCANCODE_ESCAPE);
+    PushClick(10, 10);
+    DispatchAll();
+    EXPECT_EQ(TS_GetChar(), -1);
+}
+
+TEST_F(DesktopTest, EveryMouseButtonIsAClick) {
+    struct Log {
+        std::vector<KeyCode> keys, clicks;
+    } log;
+    TS_Window *window = TS_NewWindow("W");
+    TS_SetKeyListener(
+        window,
+        [](TS_Window *, KeyCode key, void *p) {
+            static_cast<Log *>(p)->keys.push_back(key);
+            return 1;
+        },
+        &log);
+    TS_SetMouseListener(
+        window,
+        [](TS_Window *, int, int, KeyCode button, void *p) {
+            static_cast<Log *>(p)->clicks.push_back(button);
+            return 1;
+        },
+        &log);
+    MoveMouseToCell(5, 5);
+    for (int button : {1, 2, 3, 4, 15}) {
+        tamber_test::PushMouseButton(button);
+    }
+    tamber_test::PushWheel(1);
+    DispatchAll();
+    EXPECT_EQ(log.clicks, (std::vector<KeyCode>{256, 258, 257, 261, 272, 259}));
+    EXPECT_TRUE(log.keys.empty());
+}
+
+TEST_F(DesktopTest, ClosingTheScreenWindowActsAsEscape) {
+    TS_NewWindow("W");
+    tamber_test::PushQuit();
+    DispatchAll();
+    EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+}
+
+TEST_F(DesktopTest, LoopWaitsWithoutLimitAndEndsWithTheLastWindow) {
+    TS_Window *window = TS_NewWindow("W");
+    TS_AddWidget(window, TS_NewLabel("waiting"));
+    on_sleep = [] { PushKey(SDL_SCANCODE_ESCAPE); };
+    TS_RunEventLoop();
+    EXPECT_EQ(sleeps, std::vector<int>{0});
+    EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+    EXPECT_EQ(CellGlyph(0, 1), 0xB1);  // the desktop was drawn before the wait
+}
+
+TEST_F(DesktopTest, LoopWithAPeriodicCallback) {
+    static int calls;
+    calls = 0;
+    TS_NewWindow("W");
+    TS_SetPeriodicCallback(
+        [](void *user_data) {
+            if (++calls == 3) {
+                TS_CloseWindow(static_cast<TS_Window *>(user_data));
+            }
+        },
+        TS_GetActiveWindow(), 40);
+    TS_RunEventLoop();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(sleeps, (std::vector<int>{40, 40, 40}));
+}
+
+TEST_F(DesktopTest, LoopWithNoWindowReturnsAtOnce) {
+    TS_RunEventLoop();
+    EXPECT_TRUE(sleeps.empty());
+}
+
+TEST_F(DesktopTest, StackOrder) {
+    TS_Window *a = TS_NewWindow("a");
+    TS_Window *b = TS_NewWindow("b");
+    TS_Window *c = TS_NewWindow("c");
+    EXPECT_EQ(TS_NumWindows(), 3);
+    TS_CloseWindow(b);  // from the middle
+    EXPECT_EQ(TS_GetActiveWindow(), c);
+    EXPECT_EQ(c->focused, 1);
+    EXPECT_EQ(a->focused, 0);
+    TS_CloseWindow(c);
+    EXPECT_EQ(TS_GetActiveWindow(), a);
+    EXPECT_EQ(a->focused, 1);
+}
+
+}  // namespace

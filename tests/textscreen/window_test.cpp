@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "headless_screen.h"
+#include "screen_text.h"
+#include "textscreen.h"
+
+namespace {
+
+using tamber_test::CellAttr;
+using tamber_test::CellGlyph;
+using tamber_test::HeadlessScreen;
+using tamber_test::MoveMouseToCell;
+using tamber_test::ScreenText;
+
+class WindowTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(screen.ok()); }
+    void TearDown() override {
+        while (TS_GetActiveWindow() != nullptr) {
+            TS_CloseWindow(TS_GetActiveWindow());
+        }
+    }
+
+    // A window whose content is w x h: the built-in separator row and a strut below it.
+    static TS_Window *WindowWithContent(const char *title, int w, int h) {
+        TS_Window *window = TS_NewWindow(title);
+        TS_AddWidget(window, TS_NewStrut(w, h - 1));
+        return window;
+    }
+
+    static void Draw(TS_Window *window) {
+        TS_InitClipArea();
+        TS_DrawWindow(window);
+    }
+
+    HeadlessScreen screen;
+};
+
+TEST_F(WindowTest, Layout) {
+    enum Actions { DEFAULT, NONE, MESSAGE_BOX };
+    struct Case {
+        const char *name;
+        const char *title;
+        int content_w, content_h;
+        Actions actions;
+        int horiz, vert, x, y;
+        int frame_x, frame_y, frame_w, frame_h;
+        int content_x, content_y, content_wide;
+    };
+    const Case cases[] = {
+        {"titled, default actions", "T", 30, 5, DEFAULT, TS_HORIZ_CENTER, TS_VERT_CENTER, 40, 12, 23, 7, 34,
+         10, 25, 9, 30},
+        {"untitled", nullptr, 30, 5, DEFAULT, TS_HORIZ_CENTER, TS_VERT_CENTER, 40, 12, 23, 8, 34, 8, 25, 8,
+         30},
+        {"no actions", "T", 30, 5, NONE, TS_HORIZ_CENTER, TS_VERT_CENTER, 40, 12, 23, 8, 34, 8, 25, 10, 30},
+        {"left and top", "T", 30, 5, DEFAULT, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1, 0, 1, 34, 10, 2, 3, 30},
+        {"right and bottom", "T", 30, 5, DEFAULT, TS_HORIZ_RIGHT, TS_VERT_BOTTOM, 79, 23, 46, 14, 34, 10, 48,
+         16, 30},
+        {"actions wider than content", "T", 10, 3, DEFAULT, TS_HORIZ_CENTER, TS_VERT_CENTER, 40, 12, 27, 8,
+         27, 8, 29, 10, 23},
+        {"one centred action", "T", 30, 5, MESSAGE_BOX, TS_HORIZ_CENTER, TS_VERT_CENTER, 40, 12, 23, 7, 34,
+         10, 25, 9, 30},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        TS_Window *window = WindowWithContent(test.title, test.content_w, test.content_h);
+        if (test.actions != DEFAULT) {
+            TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
+            TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+        }
+        if (test.actions == MESSAGE_BOX) {
+            TS_SetWindowAction(window, TS_WINDOW_CENTER, TS_NewWindowEscapeAction(window));
+        }
+        TS_SetWindowPosition(window, test.horiz, test.vert, test.x, test.y);
+        TS_LayoutWindow(window);
+        EXPECT_EQ(window->window_x, test.frame_x);
+        EXPECT_EQ(window->window_y, test.frame_y);
+        EXPECT_EQ(window->window_w, static_cast<unsigned>(test.frame_w));
+        EXPECT_EQ(window->window_h, static_cast<unsigned>(test.frame_h));
+        EXPECT_EQ(window->x, test.content_x);
+        EXPECT_EQ(window->y, test.content_y);
+        EXPECT_EQ(window->w, static_cast<unsigned>(test.content_wide));
+        TS_CloseWindow(window);
+    }
+}
+
+TEST_F(WindowTest, ActionsSitOnTheBottomRow) {
+    TS_Window *window = WindowWithContent("T", 30, 5);
+    TS_LayoutWindow(window);
+    TS_Widget *left = window->actions[TS_WINDOW_LEFT], *right = window->actions[TS_WINDOW_RIGHT];
+    EXPECT_EQ(left->w, 11u);   // " ESC=Close "
+    EXPECT_EQ(right->w, 14u);  // " ENTER=Select "
+    EXPECT_EQ(left->x, 24);
+    EXPECT_EQ(left->y, 15);
+    EXPECT_EQ(right->x, 23 + 34 - 1 - 14);
+    EXPECT_EQ(right->y, 15);
+    TS_Widget *centre = TS_NewWindowAction('x', "Mid");
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, centre);
+    TS_LayoutWindow(window);
+    EXPECT_EQ(centre->w, 7u);
+    EXPECT_EQ(centre->x, 23 + 11 + (34 - 11 - 7 - 14) / 2);
+    EXPECT_EQ(centre->parent, window);
+}
+
+TEST_F(WindowTest, DrawsFrameTitleContentAndActionBar) {
+    TS_Window *window = TS_NewWindow("Sound");
+    TS_AddWidget(window, TS_NewLabel("Volume"));
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 1, 1);
+    Draw(window);
+    // Content 6 x 2, actions 25 wide: frame 27 x 7 at (1, 1).
+    EXPECT_EQ(ScreenText(1, 1, 27, 7),
+              "┌─────────────────────────┐\n"
+              "│          Sound          │\n"
+              "├─────────────────────────┤\n"
+              "│ Volume                  │\n"
+              "├─────────────────────────┤\n"
+              "│ ESC=Close  ENTER=Select │\n"
+              "└─────────────────────────┘");
+    EXPECT_EQ(CellAttr(3, 4), 0x1f);  // content: white on blue
+    EXPECT_EQ(CellAttr(1, 1), 0x1b);  // frame: bright cyan
+    EXPECT_EQ(CellAttr(5, 2), 0x71);  // title bar: blue on grey
+    EXPECT_EQ(tamber_test::ScreenAttrs(2, 6, 11), "1f 1a 1a 1a 1b 1f 1f 1f 1f 1f 1f");
+    EXPECT_EQ(CellAttr(28, 2) & 0xf0, 0x00);  // the shadow
+}
+
+TEST_F(WindowTest, HoveredActionIsHighlighted) {
+    TS_Window *window = TS_NewWindow(nullptr);
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 1, 1);
+    TS_LayoutWindow(window);
+    TS_Widget *left = window->actions[TS_WINDOW_LEFT];
+    MoveMouseToCell(left->x + 2, left->y);
+    SDL_PumpEvents();
+    Draw(window);
+    // Key name in white, the whole action on cyan.
+    EXPECT_EQ(tamber_test::ScreenAttrs(left->x, left->y, 5), "3f 3f 3f 3f 3b");
+}
+
+TEST_F(WindowTest, WithoutActionsThereIsNoActionBar) {
+    TS_Window *window = TS_NewWindow("T");
+    TS_AddWidget(window, TS_NewLabel("only"));
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
+    TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
+    TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+    Draw(window);
+    EXPECT_EQ(window->window_h, 5u);
+    EXPECT_EQ(ScreenText(0, 4, 8, 2), "│ only │\n└──────┘");
+}
+
+TEST_F(WindowTest, OnlyTheActiveWindowIsBlue) {
+    TS_Window *back = TS_NewWindow("Back");
+    TS_SetWindowPosition(back, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
+    TS_Window *front = TS_NewWindow("Front");
+    TS_SetWindowPosition(front, TS_HORIZ_LEFT, TS_VERT_TOP, 40, 1);
+    EXPECT_EQ(back->focused, 0);
+    EXPECT_EQ(front->focused, 1);
+    Draw(back);
+    Draw(front);
+    EXPECT_EQ(CellAttr(1, 4) >> 4, TS_COLOR_BLACK);
+    EXPECT_EQ(CellAttr(41, 4) >> 4, TS_COLOR_BLUE);
+    TS_CloseWindow(front);
+    EXPECT_EQ(back->focused, 1);
+    Draw(back);
+    EXPECT_EQ(CellAttr(1, 4) >> 4, TS_COLOR_BLUE);
+}
+
+TEST_F(WindowTest, FocusPassesToTheSelectedWidget) {
+    TS_Window *first = TS_NewWindow("First");
+    TS_Button *a = TS_NewButton("a");
+    TS_AddWidget(first, a);
+    Draw(first);  // the selection settles on the button
+    EXPECT_EQ(a->focused, 1);
+    TS_Window *second = TS_NewWindow("Second");
+    EXPECT_EQ(a->focused, 0);
+    TS_CloseWindow(second);
+    EXPECT_EQ(a->focused, 1);
+}
+
+TEST_F(WindowTest, TitledSeparatorReplacesTheBuiltInOne) {
+    TS_Window *window = TS_NewWindow("T");
+    TS_Separator *separator = TS_NewSeparator("Options");
+    TS_AddWidget(window, separator);
+    ASSERT_EQ(window->widgets.size(), 2u);
+    EXPECT_EQ(window->widgets[1], separator);
+}
+
+TEST_F(WindowTest, CloseEmitsClosedAndFreesEverything) {
+    int closed = 0;
+    TS_Window *window = TS_NewWindow("T");
+    TS_AddWidgets(window, TS_NewButton("a"), TS_NewLabel("b"));
+    TS_SignalConnect(
+        window, "closed", [](TS_Widget *, void *p) { ++*static_cast<int *>(p); }, &closed);
+    TS_CloseWindow(window);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+}
+
+// Records the keys and clicks a window's listeners see; consume decides the result.
+struct Listener {
+    std::vector<std::string> log;
+    int consume = 0;
+};
+
+int KeyListener(TS_Window *, KeyCode key, void *user_data) {
+    auto *listener = static_cast<Listener *>(user_data);
+    listener->log.push_back("key " + std::to_string(key));
+    return listener->consume;
+}
+
+int MouseListener(TS_Window *, int x, int y, KeyCode button, void *user_data) {
+    auto *listener = static_cast<Listener *>(user_data);
+    listener->log.push_back("mouse " + std::to_string(x) + "," + std::to_string(y) + " " +
+                            std::to_string(button));
+    return listener->consume;
+}
+
+void LogPress(TS_Widget *, void *user_data) {
+    static_cast<std::vector<std::string> *>(user_data)->push_back("pressed");
+}
+
+TEST_F(WindowTest, KeyDispatchOrder) {
+    Listener listener;
+    std::vector<std::string> presses;
+    TS_Window *window = TS_NewWindow("T");
+    TS_Button *button = TS_NewButton2("b", LogPress, &presses);
+    TS_AddWidget(window, button);
+    TS_SelectWidget(window, button);
+    TS_SetKeyListener(window, KeyListener, &listener);
+    TS_WindowAction *custom = TS_NewWindowAction('q', "Quit");
+    TS_SignalConnect(custom, "pressed", LogPress, &presses);
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, custom);
+
+    listener.consume = 1;  // the listener takes everything
+    EXPECT_EQ(TS_WindowKeyPress(window, KC_ENTER), 1);
+    EXPECT_TRUE(presses.empty());
+    listener.consume = 0;
+    EXPECT_EQ(TS_WindowKeyPress(window, KC_ENTER), 1);  // the content's button
+    EXPECT_EQ(presses, std::vector<std::string>{"pressed"});
+    EXPECT_EQ(TS_WindowKeyPress(window, 'Q'), 1);  // an action, either case
+    EXPECT_EQ(presses.size(), 2u);
+    EXPECT_EQ(TS_WindowKeyPress(window, 'z'), 0);
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"key 13", "key 13", "key 81", "key 122"}));
+    // Escape reaches the left action, which closes the window.
+    EXPECT_EQ(TS_WindowKeyPress(window, KC_ESCAPE), 1);
+    EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowTest, SelectActionSendsEnterToTheContent) {
+    Listener listener;
+    listener.consume = 1;
+    std::vector<std::string> presses;
+    TS_Window *window = TS_NewWindow("T");
+    TS_Button *button = TS_NewButton2("b", LogPress, &presses);
+    TS_AddWidget(window, button);
+    TS_SelectWidget(window, button);
+    TS_SetKeyListener(window, KeyListener, &listener);
+    TS_WidgetMousePress(window->actions[TS_WINDOW_RIGHT], 0, 0, KC_MOUSE_LEFT);
+    EXPECT_EQ(presses, std::vector<std::string>{"pressed"});
+    EXPECT_TRUE(listener.log.empty());  // bypasses the key listener
+}
+
+TEST_F(WindowTest, AbortAction) {
+    TS_Window *window = TS_NewWindow("T");
+    TS_WindowAction *abort = TS_NewWindowAbortAction(window);
+    EXPECT_EQ(abort->label, "Abort");
+    EXPECT_EQ(abort->key, KC_ESCAPE);
+    TS_SetWindowAction(window, TS_WINDOW_LEFT, abort);
+    EXPECT_EQ(TS_WidgetKeyPress(abort, KC_ESCAPE), 1);
+    EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowTest, MouseDispatchOrder) {
+    Listener listener;
+    std::vector<std::string> presses;
+    TS_Window *window = TS_NewWindow("T");
+    TS_Button *button = TS_NewButton2("button", LogPress, &presses);
+    TS_AddWidget(window, button);
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
+    TS_SetMouseListener(window, MouseListener, &listener);
+    TS_LayoutWindow(window);
+
+    listener.consume = 1;
+    MoveMouseToCell(button->x, button->y);
+    SDL_PumpEvents();
+    EXPECT_EQ(TS_WindowMousePress(window, KC_MOUSE_LEFT), 1);
+    EXPECT_TRUE(presses.empty());
+    listener.consume = 0;
+    EXPECT_EQ(TS_WindowMousePress(window, KC_MOUSE_LEFT), 1);
+    EXPECT_EQ(presses.size(), 1u);
+    std::string at = std::to_string(button->x) + "," + std::to_string(button->y);
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"mouse " + at + " 256", "mouse " + at + " 256"}));
+
+    // On the frame, outside content and actions: not handled.
+    MoveMouseToCell(window->window_x, window->window_y + 1);
+    SDL_PumpEvents();
+    EXPECT_EQ(TS_WindowMousePress(window, KC_MOUSE_LEFT), 0);
+
+    // On the left action: the window closes.
+    TS_Widget *left = window->actions[TS_WINDOW_LEFT];
+    MoveMouseToCell(left->x + 1, left->y);
+    SDL_PumpEvents();
+    EXPECT_EQ(TS_WindowMousePress(window, KC_MOUSE_LEFT), 1);
+    EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+}
+
+TEST_F(WindowTest, MessageBoxCutsLongText) {
+    std::string long_text(300, 'x');
+    TS_Window *box = TS_MessageBox("Note", "%s", long_text.c_str());
+    EXPECT_EQ(box->actions[TS_WINDOW_LEFT], nullptr);
+    EXPECT_EQ(box->actions[TS_WINDOW_RIGHT], nullptr);
+    ASSERT_NE(box->actions[TS_WINDOW_CENTER], nullptr);
+    auto *label = static_cast<TS_Label *>(box->widgets.back());
+    ASSERT_EQ(label->widget_class, &ts_label_class);
+    EXPECT_EQ(label->label, std::string(255, 'x'));
+    TS_Window *formatted = TS_MessageBox("Error", "Cannot open %s (%d)", "file.cfg", 2);
+    EXPECT_EQ(static_cast<TS_Label *>(formatted->widgets.back())->label, "Cannot open file.cfg (2)");
+    EXPECT_EQ(TS_WindowKeyPress(formatted, KC_ESCAPE), 1);
+    EXPECT_EQ(TS_GetActiveWindow(), box);
+}
+
+}  // namespace
