@@ -46,25 +46,9 @@ std::vector<std::string> SplitText(const std::string &text, char separator) {
     }
 }
 
-// The per-user and system data directories (there is no registry of installs here).
+// The games' folders in the platform's data directories (there is no registry of installs here).
 void AddDataDirs() {
-    std::vector<std::string> bases;
-    const std::optional<std::string> data_home = M_EnvLookup("XDG_DATA_HOME");
-    if (data_home && !data_home->empty()) {
-        bases.push_back(*data_home);
-    } else if (const std::optional<std::string> home = M_EnvLookup("HOME"); home && !home->empty()) {
-        bases.push_back(*home + "/.local/share");
-    }
-    std::optional<std::string> data_dirs = M_EnvLookup("XDG_DATA_DIRS");
-    if (!data_dirs || data_dirs->empty()) {
-        data_dirs = "/usr/local/share:/usr/share";
-    }
-    for (std::string &base : SplitText(*data_dirs, ':')) {
-        if (!base.empty()) {
-            bases.push_back(std::move(base));
-        }
-    }
-    for (const std::string &base : bases) {
+    for (const std::string &base : I_DataDirectories()) {
         for (const char *subdir : DATA_SUBDIRS) {
             AddSearchDir(base + subdir);
         }

@@ -1,6 +1,7 @@
 #include "d_mode.h"
 
 #include "d_iwad.h"
+#include "i_platform.h"
 #include "i_system.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -33,9 +34,6 @@ GameMission current_mission = GameMission::zarn;
 std::string current_label = "Zarn";
 std::string game_executable;
 std::vector<const IwadEntry *> installed_iwads;
-
-// The game executables carry no suffix on this platform.
-constexpr const char EXE_SUFFIX[] = "";
 
 void ChooseAndContinue(const MissionConfig &config, GameChosenCallback continuation) {
     ApplyMissionConfig(config);

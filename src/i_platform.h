@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Everything that differs between operating systems sits behind these functions;
 // i_platform_linux.cpp implements them for Linux.
@@ -9,6 +10,14 @@
 // The directory separator the program writes.
 inline constexpr char DIR_SEPARATOR = '/';
 inline constexpr const char DIR_SEPARATOR_S[] = "/";
+
+// The suffix of an executable file's name.
+inline constexpr const char EXE_SUFFIX[] = "";
+
+// The per-user, then the system-wide data directories in which installed games keep
+// their files, without a trailing separator (here: $XDG_DATA_HOME, default
+// ~/.local/share, then each entry of $XDG_DATA_DIRS, default /usr/local/share:/usr/share).
+std::vector<std::string> I_DataDirectories();
 
 // The program's own path from argv[0]: a name without a separator is looked up in
 // PATH and joined to the directory where it was found, as typed (links are not

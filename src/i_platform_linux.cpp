@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <ranges>
 #include <vector>
 
 #include "i_platform.h"
+#include "m_misc.h"
 
 extern char **environ;
 
@@ -118,4 +121,24 @@ bool I_OpenFolder(const std::string &path) {
 
 void I_SetEnv(const std::string &name, const std::string &value) {
     setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::vector<std::string> I_DataDirectories() {
+    std::vector<std::string> dirs;
+    const std::optional<std::string> data_home = M_EnvLookup("XDG_DATA_HOME");
+    if (data_home && !data_home->empty()) {
+        dirs.push_back(*data_home);
+    } else if (const std::optional<std::string> home = M_EnvLookup("HOME"); home && !home->empty()) {
+        dirs.push_back(*home + "/.local/share");
+    }
+    std::optional<std::string> data_dirs = M_EnvLookup("XDG_DATA_DIRS");
+    if (!data_dirs || data_dirs->empty()) {
+        data_dirs = "/usr/local/share:/usr/share";
+    }
+    for (const auto part : std::views::split(*data_dirs, ':')) {
+        if (!part.empty()) {
+            dirs.emplace_back(part.begin(), part.end());
+        }
+    }
+    return dirs;
 }
