@@ -1,0 +1,100 @@
+// The stand-in game reads response files and configuration files with its own code;
+// these cases pin that code to the syntax the games use, so that the launcher's tests
+// that rely on it check against the right rules.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "i_platform.h"
+#include "isolation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tamber_test::ReadFile;
+using tamber_test::TestDir;
+using tamber_test::WriteFile;
+
+std::vector<std::string> LogValues(const std::string &key) {
+    std::vector<std::string> values;
+    std::istringstream in(ReadFile(TestDir() / "game.log"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(key + " ")) {
+            values.push_back(line.substr(key.size() + 1));
+        }
+    }
+    return values;
+}
+
+class StandinGameTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy_file(TAMBER_STANDIN_GAME, TestDir() / "tamber-zarn");
+        setenv("TAMBER_STANDIN_LOG", (TestDir() / "game.log").c_str(), 1);
+    }
+
+    static int RunWithResponseText(const std::string &text) {
+        fs::remove(TestDir() / "game.log");
+        WriteFile("args.rsp", text);
+        return I_RunProgram((TestDir() / "tamber-zarn").string(), "@" + (TestDir() / "args.rsp").string());
+    }
+};
+
+TEST_F(StandinGameTest, ResponseFileSyntax) {
+    struct Case {
+        const char *text;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"-warp 1 1\n", {"-warp", "1", "1"}},
+        {"  -a\t-b\r\n\n\v\f-c", {"-a", "-b", "-c"}},
+        {"\"two words\"\n\"\"\n-x\n", {"two words", "", "-x"}},
+        {"\"glued\"tail", {"glued", "tail"}},
+        {"mid\"quote\" x", {"mid\"quote\"", "x"}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(RunWithResponseText(c.text), 0);
+        EXPECT_EQ(LogValues("item"), c.items);
+    }
+}
+
+TEST_F(StandinGameTest, UnclosedQuoteIsFatal) {
+    for (const char *text : {"\"open to the end", "\"open at\nline end\""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(RunWithResponseText(text), 255);
+        ASSERT_EQ(LogValues("error").size(), 1u);
+        EXPECT_TRUE(LogValues("error")[0].starts_with("Quotes unclosed in response file"));
+        EXPECT_TRUE(LogValues("exit").empty());
+    }
+}
+
+TEST_F(StandinGameTest, ConfigurationFilesAreReadLikeTheGamesReadThem) {
+    WriteFile("main.cfg",
+              "mouse_sensitivity             5\r\n"
+              "nickname                      \"Ada\"\n"
+              "chatmacro0                    \"open only\n"
+              "lonely_name\n"
+              "next_line_value\n");
+    WriteFile("tamber-zarn.cfg", "fullscreen 0\n");
+    EXPECT_EQ(RunWithResponseText("-config \"" + (TestDir() / "main.cfg").string() + "\"\n"), 0);
+
+    EXPECT_EQ(LogValues("config-main"),
+              std::vector<std::string>{(TestDir() / "main.cfg").string() + " read"});
+    EXPECT_EQ(LogValues("var-main"),
+              (std::vector<std::string>{"mouse_sensitivity 5", "nickname Ada", "chatmacro0 \"open only",
+                                        "lonely_name next_line_value"}));
+    // Without -extraconfig the file beside the executable is read.
+    EXPECT_EQ(LogValues("config-extra"),
+              std::vector<std::string>{(TestDir() / "tamber-zarn.cfg").string() + " read"});
+    EXPECT_EQ(LogValues("var-extra"), std::vector<std::string>{"fullscreen 0"});
+}
+
+}  // namespace
