@@ -1,6 +1,7 @@
 #include "ts_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +118,20 @@ int Fail() {
     return 0;
 }
 
-// Writes one glyph at pixel (px, py) of the screen image.
+// Eight pixels of a glyph row: bits b (least significant = leftmost) chosen between the
+// foreground and background bytes, ready to store little-endian.
+inline uint64_t RowPixels(unsigned int b, uint64_t fg8, uint64_t bg8) {
+    return bg8 ^ ((fg8 ^ bg8) & EXPANDED_BITS.mask[b]);
+}
+
+inline void Store(uint8_t *dest, uint64_t pixels, size_t n) {
+    static_assert(std::endian::native == std::endian::little, "pixel bytes are stored little-endian");
+    std::memcpy(dest, &pixels, n);
+}
+
+// Writes one glyph of the font at pixel (px, py) of the screen image. The fonts' widths
+// (4, 8, 16) keep every row on a nibble or byte boundary, so they get straight-line
+// paths; any other width takes the general one.
 void DrawGlyph(uint8_t *pixels, int pitch, int px, int py, int glyph, uint8_t fg, uint8_t bg) {
     const unsigned int w = font->width;
     const unsigned int h = font->height;
@@ -125,22 +139,36 @@ void DrawGlyph(uint8_t *pixels, int pitch, int px, int py, int glyph, uint8_t fg
     const uint64_t fg8 = fg * 0x0101010101010101ULL;
     const uint64_t bg8 = bg * 0x0101010101010101ULL;
     uint8_t *row = pixels + static_cast<ptrdiff_t>(py) * pitch + px;
-    unsigned int bit = 0;
-    for (unsigned int y = 0; y < h; ++y, row += pitch) {
-        for (unsigned int x = 0; x < w; x += 8) {
-            const unsigned int n = std::min(8u, w - x);
-            // The next n bits of the glyph, least significant first.
-            const unsigned int byte = bit / 8;
-            const unsigned int shift = bit % 8;
-            unsigned int chunk = bits[byte] >> shift;
-            if (shift + n > 8) {
-                chunk |= static_cast<unsigned int>(bits[byte + 1]) << (8 - shift);
+    if (w == 8) {
+        for (unsigned int y = 0; y < h; ++y, row += pitch) {
+            Store(row, RowPixels(bits[y], fg8, bg8), 8);
+        }
+    } else if (w == 16) {
+        for (unsigned int y = 0; y < h; ++y, row += pitch) {
+            Store(row, RowPixels(bits[2 * y], fg8, bg8), 8);
+            Store(row + 8, RowPixels(bits[2 * y + 1], fg8, bg8), 8);
+        }
+    } else if (w == 4) {
+        for (unsigned int y = 0; y + 1 < h; y += 2, row += 2 * pitch) {
+            const unsigned int b = bits[y / 2];
+            Store(row, RowPixels(b & 15, fg8, bg8), 4);
+            Store(row + pitch, RowPixels(b >> 4, fg8, bg8), 4);
+        }
+    } else {
+        unsigned int bit = 0;
+        for (unsigned int y = 0; y < h; ++y, row += pitch) {
+            for (unsigned int x = 0; x < w; x += 8) {
+                const unsigned int n = std::min(8u, w - x);
+                // The next n bits of the glyph, least significant first.
+                const unsigned int byte = bit / 8;
+                const unsigned int shift = bit % 8;
+                unsigned int chunk = bits[byte] >> shift;
+                if (shift + n > 8) {
+                    chunk |= static_cast<unsigned int>(bits[byte + 1]) << (8 - shift);
+                }
+                Store(row + x, RowPixels(chunk & ((1u << n) - 1), fg8, bg8), n);
+                bit += n;
             }
-            chunk &= (1u << n) - 1;
-            const uint64_t mask = EXPANDED_BITS.mask[chunk];
-            const uint64_t out = (fg8 & mask) | (bg8 & ~mask);
-            std::memcpy(row + x, &out, n);  // little-endian: byte i is pixel x + i
-            bit += n;
         }
     }
 }
