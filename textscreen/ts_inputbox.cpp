@@ -1,0 +1,251 @@
+#include "ts_inputbox.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "ts_draw.h"
+#include "ts_input.h"
+#include "ts_screen.h"
+#include "ts_utf8.h"
+
+namespace {
+
+bool IsIntBox(const TS_InputBox *box) {
+    return box->widget_class == &ts_int_inputbox_class;
+}
+
+// The longest prefix of text that decodes cleanly and fits in limit bytes, so the
+// buffer never holds a cut or broken sequence.
+std::string DecodablePrefix(const std::string &text, size_t limit) {
+    const char *start = text.c_str();
+    const char *p = start;
+    for (;;) {
+        const char *next = p;
+        if (TS_DecodeUTF8(&next) == 0 || static_cast<size_t>(next - start) > limit) {
+            break;
+        }
+        p = next;
+    }
+    return std::string(start, p - start);
+}
+
+void RefreshBuffer(TS_InputBox *box) {
+    if (IsIntBox(box)) {
+        char text[32];
+        TS_snprintf(text, sizeof(text), "%i", *box->int_variable);
+        box->buffer = DecodablePrefix(text, box->buffer_size - 1);
+    } else {
+        box->buffer = DecodablePrefix(*box->string_variable, box->buffer_size - 1);
+    }
+}
+
+// The leading decimal number of text, as atoi reads it, but saturated to the int range
+// instead of overflowing.
+int ParseInt(const char *text) {
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+void StartEditing(TS_InputBox *box) {
+    if (IsIntBox(box)) {
+        box->buffer.clear();
+    } else {
+        RefreshBuffer(box);
+    }
+    TS_SetInputMode(TS_INPUT_TEXT);
+    box->editing = 1;
+}
+
+void StopEditing(TS_InputBox *box) {
+    box->editing = 0;
+    TS_SetInputMode(TS_INPUT_NORMAL);
+}
+
+// Stores the typed text. Editing ends before "changed" is emitted: a handler may
+// destroy the box.
+void Confirm(TS_InputBox *box) {
+    if (IsIntBox(box)) {
+        *box->int_variable = ParseInt(box->buffer.c_str());
+    } else {
+        *box->string_variable = box->buffer;
+    }
+    StopEditing(box);
+    TS_EmitSignal(box, "changed");
+}
+
+void RemoveLastCodePoint(std::string *text) {
+    while (!text->empty() && (static_cast<unsigned char>(text->back()) & 0xC0) == 0x80) {
+        text->pop_back();
+    }
+    if (!text->empty()) {
+        text->pop_back();
+    }
+}
+
+// The code point a typed key stands for, or 0 when it is not text that can be shown.
+unsigned int TypedCodePoint(KeyCode key) {
+    if (key >= KC_UNICODE_BASE + 128) {
+        unsigned int c = static_cast<unsigned int>(key - KC_UNICODE_BASE);
+        return TS_UnicodeToCodePage(c) >= 0 ? c : 0;
+    }
+    if (key >= 32 && key <= 126) {
+        return static_cast<unsigned int>(key);
+    }
+    return 0;
+}
+
+void AddCodePoint(TS_InputBox *box, unsigned int c) {
+    if (TS_UTF8_Strlen(box->buffer.c_str()) >= static_cast<unsigned int>(box->size)) {
+        return;
+    }
+    char encoded[4];
+    char *end = TS_EncodeUTF8(encoded, c);
+    size_t len = static_cast<size_t>(end - encoded);
+    if (box->buffer.size() + len <= box->buffer_size - 1) {
+        box->buffer.append(encoded, len);
+    }
+}
+
+void InputBoxSizeCalc(TS_Widget *widget) {
+    auto *box = static_cast<TS_InputBox *>(widget);
+    // One column more than the text for the cursor.
+    box->w = static_cast<unsigned int>(box->size) + 1;
+    box->h = 1;
+}
+
+void InputBoxDraw(TS_Widget *widget) {
+    auto *box = static_cast<TS_InputBox *>(widget);
+    const bool cursor = box->editing && box->focused;
+    if (cursor) {
+        TS_BGColor(TS_COLOR_BLACK, 0);
+    } else {
+        TS_SetWidgetBG(box);
+    }
+    if (!box->editing) {
+        RefreshBuffer(box);
+    }
+
+    const int w = static_cast<int>(box->w);
+    const char *text = box->buffer.c_str();
+    const int n = static_cast<int>(TS_UTF8_Strlen(text));
+    int columns = 0;
+    if (n > w - 1) {
+        // Too long: « and as much of the end as fits.
+        if (w >= 2) {
+            TS_DrawCodePageString("\xae");
+            TS_DrawString(TS_UTF8_SkipChars(text, static_cast<unsigned int>(n - w + 2)));
+            columns = w - 1;
+        }
+    } else {
+        TS_DrawString(text);
+        columns = n;
+    }
+
+    if (cursor) {
+        TS_BGColor(TS_COLOR_BLACK, 1);
+        TS_DrawString("_");
+        ++columns;
+    }
+    for (; columns < w; ++columns) {
+        TS_DrawString(" ");
+    }
+}
+
+int InputBoxKeyPress(TS_Widget *widget, KeyCode key) {
+    auto *box = static_cast<TS_InputBox *>(widget);
+    if (!box->editing) {
+        if (key == KC_ENTER) {
+            StartEditing(box);
+            return 1;
+        }
+        if ((key == KC_BACKSPACE || key == KC_DEL) && !IsIntBox(box)) {
+            box->string_variable->clear();
+        }
+        return 0;
+    }
+
+    if (key == KC_ENTER) {
+        Confirm(box);
+    } else if (key == KC_ESCAPE) {
+        StopEditing(box);
+    } else if (key == KC_BACKSPACE) {
+        RemoveLastCodePoint(&box->buffer);
+    } else if (unsigned int c = TypedCodePoint(key); c != 0) {
+        AddCodePoint(box, c);
+    }
+    return 1;
+}
+
+int InputBoxMousePress(TS_Widget *widget, int, int, KeyCode button) {
+    auto *box = static_cast<TS_InputBox *>(widget);
+    if (button == KC_MOUSE_LEFT && !box->editing) {
+        StartEditing(box);
+        return 1;
+    }
+    return 0;
+}
+
+void InputBoxFocusChange(TS_Widget *widget, int focused) {
+    auto *box = static_cast<TS_InputBox *>(widget);
+    if (!focused && box->editing) {
+        Confirm(box);
+    }
+}
+
+void InputBoxDestroy(TS_Widget *widget) {
+    auto *box = static_cast<TS_InputBox *>(widget);
+    if (box->editing) {
+        StopEditing(box);
+    }
+}
+
+TS_InputBox *NewBox(const TS_WidgetClass *widget_class, int size) {
+    auto *box = new TS_InputBox;
+    TS_InitWidget(box, widget_class);
+    box->size = size > 0 ? size : 0;
+    box->buffer_size = static_cast<size_t>(box->size) * 4 + 1;
+    box->editing = 0;
+    return box;
+}
+
+}  // namespace
+
+const TS_WidgetClass ts_inputbox_class = {
+    .selectable = TS_AlwaysSelectable,
+    .size_calc = InputBoxSizeCalc,
+    .draw = InputBoxDraw,
+    .key_press = InputBoxKeyPress,
+    .destroy = InputBoxDestroy,
+    .mouse_press = InputBoxMousePress,
+    .layout = nullptr,
+    .focus_change = InputBoxFocusChange,
+};
+
+const TS_WidgetClass ts_int_inputbox_class = {
+    .selectable = TS_AlwaysSelectable,
+    .size_calc = InputBoxSizeCalc,
+    .draw = InputBoxDraw,
+    .key_press = InputBoxKeyPress,
+    .destroy = InputBoxDestroy,
+    .mouse_press = InputBoxMousePress,
+    .layout = nullptr,
+    .focus_change = InputBoxFocusChange,
+};
+
+TS_InputBox *TS_NewInputBox(std::string *variable, int size) {
+    TS_InputBox *box = NewBox(&ts_inputbox_class, size);
+    box->string_variable = variable;
+    return box;
+}
+
+TS_InputBox *TS_NewIntInputBox(int *variable, int size) {
+    TS_InputBox *box = NewBox(&ts_int_inputbox_class, size);
+    box->int_variable = variable;
+    return box;
+}

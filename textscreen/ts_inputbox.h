@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "ts_widget.h"
+
+// A one-line field bound to a string or an int variable. Enter (or a left click) starts
+// editing through SDL text input; Enter or losing the focus confirms into the variable
+// and emits "changed", Escape cancels. While not editing it shows the variable.
+struct TS_InputBox : TS_Widget {
+    std::string buffer;                      // the text shown or being edited, UTF-8
+    size_t buffer_size = 0;                  // size * 4 + 1: room for size code points and a terminator
+    int size = 0;                            // field width and the most code points that can be typed
+    int editing = 0;                         // 1 while the user is typing
+    std::string *string_variable = nullptr;  // string box: not owned
+    int *int_variable = nullptr;             // int box: not owned
+};
+
+extern const TS_WidgetClass ts_inputbox_class;
+extern const TS_WidgetClass ts_int_inputbox_class;
+
+TS_InputBox *TS_NewInputBox(std::string *variable, int size);
+// Editing starts from an empty field; the typed text is confirmed as a decimal number
+// (0 when it starts with no digits).
+TS_InputBox *TS_NewIntInputBox(int *variable, int size);
