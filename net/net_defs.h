@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "net_packet.h"
+
+struct NetAddress;
+
+// A transport's table of operations; a module is asked for nothing else.
+struct NetModule {
+    // Opens the transport for querying; may be called repeatedly.
+    bool (*init_client)();
+    // Opens the transport listening on its port.
+    bool (*init_server)();
+    // Sends one packet; &net_broadcast_address means everyone on the local network.
+    void (*send_packet)(NetAddress *addr, NetPacket *packet);
+    // Fetches one waiting packet without blocking: a new packet the caller frees, and the
+    // sender's address (no reference added).
+    bool (*recv_packet)(NetAddress **addr, NetPacket **packet);
+    // Writes the address's text form, bounded by buffer_len.
+    void (*address_text)(NetAddress *addr, char *buffer, int buffer_len);
+    // Destroys an address whose last reference was released.
+    void (*free_address)(NetAddress *addr);
+    // The address for a text form, or nullptr when it does not resolve (no reference added).
+    NetAddress *(*resolve_address)(const char *text);
+};
+
+// IPv4 host and UDP port, both in network byte order.
+struct NetIpAddress {
+    std::uint32_t host;
+    std::uint16_t port;
+};
+
+// One object per host and port, so addresses are compared by identity. A module's new
+// address has a count of 0; every holder adds a reference and drops it when done.
+struct NetAddress {
+    NetModule *module;
+    int refcount;
+    void *handle;     // the module's own representation (&ip for the SDL module)
+    NetIpAddress ip;  // SDL module
+};
+
+// Stands for every host of the local network; never freed.
+extern NetAddress net_broadcast_address;

@@ -1,0 +1,80 @@
+#include "net_io.h"
+
+#include "i_system.h"
+#include "z_zone.h"
+
+NetAddress net_broadcast_address;
+
+NetContext *NET_NewContext() {
+    auto *context = static_cast<NetContext *>(Z_Malloc(sizeof(NetContext), PU_STATIC, nullptr));
+    context->num_modules = 0;
+    for (NetModule *&module : context->modules) {
+        module = nullptr;
+    }
+    return context;
+}
+
+void NET_AddModule(NetContext *context, NetModule *module) {
+    if (context->num_modules >= MAX_MODULES) {
+        I_Error("NET_AddModule: No more modules for context");
+    }
+    context->modules[context->num_modules++] = module;
+}
+
+NetAddress *NET_ResolveInContext(NetContext *context, const char *text) {
+    for (int i = 0; i < context->num_modules; ++i) {
+        NetAddress *addr = context->modules[i]->resolve_address(text);
+        if (addr != nullptr) {
+            NET_RetainAddress(addr);
+            return addr;
+        }
+    }
+    return nullptr;
+}
+
+bool NET_ReceiveInContext(NetContext *context, NetAddress **addr, NetPacket **packet) {
+    for (int i = 0; i < context->num_modules; ++i) {
+        if (context->modules[i]->recv_packet(addr, packet)) {
+            NET_RetainAddress(*addr);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NET_BroadcastInContext(NetContext *context, NetPacket *packet) {
+    for (int i = 0; i < context->num_modules; ++i) {
+        context->modules[i]->send_packet(&net_broadcast_address, packet);
+    }
+}
+
+void NET_RetainAddress(NetAddress *addr) {
+    if (addr != nullptr) {
+        ++addr->refcount;
+    }
+}
+
+void NET_DropAddress(NetAddress *addr) {
+    if (addr == nullptr) {
+        return;
+    }
+    --addr->refcount;
+    // The shared broadcast address belongs to no module and is never freed.
+    if (addr->refcount <= 0 && addr != &net_broadcast_address) {
+        addr->module->free_address(addr);
+    }
+}
+
+const char *NET_AddressText(NetAddress *addr) {
+    static char buffer[128];
+    if (addr == nullptr || addr->module == nullptr) {
+        buffer[0] = '\0';  // no address, or the broadcast address, which no module formats
+        return buffer;
+    }
+    addr->module->address_text(addr, buffer, sizeof(buffer) - 1);
+    return buffer;
+}
+
+void NET_SendToAddress(NetAddress *addr, NetPacket *packet) {
+    addr->module->send_packet(addr, packet);
+}

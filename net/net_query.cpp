@@ -1,0 +1,255 @@
+// The server query engine.
+//
+// Call flow: a search starts with NET_QueryLocalNetwork (one broadcast entry) or
+// NET_MasterQuery (one master entry); the caller then runs NET_QueryStep repeatedly,
+// and each step makes three passes:
+//   1. Expire: entries queried QUERY_MAX_ATTEMPTS times and silent for longer than
+//      QUERY_RESEND_MS give up.
+//   2. Send: when QUERY_SEND_SPACING_MS have passed since the last send, the first
+//      entry that is queued, or waiting longer than QUERY_RESEND_MS, is queried.
+//   3. Receive: one packet. The master's list adds server entries; a server's answer
+//      completes its entry (or creates one while a broadcast is outstanding) and goes
+//      to the callback. Everything else is dropped.
+// The search is over when every entry has answered or given up.
+#include "net_query.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "i_timer.h"
+#include "m_misc.h"
+#include "net_io.h"
+#include "net_sdl.h"
+
+namespace {
+
+NetModule *query_module = &net_sdl_module;
+NetContext *query_context = nullptr;
+std::vector<QueryEntry> entries;
+
+// Kept across searches, so a new search also waits out the spacing.
+int last_query_time = 0;
+
+void SendTypeOnly(NetAddress *addr, unsigned int type, bool broadcast) {
+    NetPacket *packet = NET_PacketNew(0);
+    NET_PacketWriteU16(packet, type);
+    if (broadcast) {
+        NET_BroadcastInContext(query_context, packet);
+    } else {
+        NET_SendToAddress(addr, packet);
+    }
+    NET_PacketFree(packet);
+}
+
+void SendQuery(const QueryEntry &entry) {
+    switch (entry.kind) {
+        case QUERY_TARGET_MASTER:
+            SendTypeOnly(entry.address, NET_MASTER_PACKET_TYPE_QUERY, false);
+            SendTypeOnly(entry.address, NET_MASTER_PACKET_TYPE_QUERY_FOLLOWUP, false);
+            break;
+        case QUERY_TARGET_BROADCAST:
+            SendTypeOnly(nullptr, NET_PACKET_TYPE_QUERY, true);
+            break;
+        default:
+            SendTypeOnly(entry.address, NET_PACKET_TYPE_QUERY, false);
+            break;
+    }
+}
+
+void ExpireEntries() {
+    const int now = I_TimeMs();
+    for (QueryEntry &entry : entries) {
+        if (entry.state == QUERY_TARGET_QUERIED && entry.attempts >= QUERY_MAX_ATTEMPTS &&
+            now - entry.query_time > QUERY_RESEND_MS) {
+            entry.state = QUERY_TARGET_NO_RESPONSE;
+            if (entry.kind == QUERY_TARGET_MASTER) {
+                std::fputs("NET_MasterQuery: no response from master server.\n", stderr);
+            }
+        }
+    }
+}
+
+void SendNextQuery() {
+    const int now = I_TimeMs();
+    if (now - last_query_time < QUERY_SEND_SPACING_MS) {
+        return;
+    }
+    for (QueryEntry &entry : entries) {
+        const bool due = entry.state == QUERY_TARGET_QUEUED ||
+                         (entry.state == QUERY_TARGET_QUERIED && now - entry.query_time > QUERY_RESEND_MS);
+        if (due) {
+            SendQuery(entry);
+            ++entry.attempts;
+            entry.state = QUERY_TARGET_QUERIED;
+            entry.query_time = now;
+            last_query_time = now;
+            return;
+        }
+    }
+}
+
+// The master's list: every address that resolves becomes a server entry, once.
+void ReadMasterList(NetAddress *master_address, NetPacket *packet) {
+    const char *text;
+    while ((text = NET_PacketReadString(packet)) != nullptr) {
+        NetAddress *addr = NET_ResolveInContext(query_context, text);
+        if (addr != nullptr) {
+            NET_FindQueryEntry(addr, true);
+            NET_DropAddress(addr);
+        }
+    }
+    // Entries may have moved while the list added to them; the master is found again.
+    NET_FindQueryEntry(master_address, false)->state = QUERY_TARGET_RESPONDED;
+}
+
+void HandleServerAnswer(NetAddress *addr, NetPacket *packet, NetQueryCallback callback, void *user_data) {
+    unsigned int type;
+    ServerQueryData data;
+    if (!NET_PacketReadU16(packet, &type) || type != NET_PACKET_TYPE_QUERY_RESPONSE ||
+        !NET_PacketReadQueryData(packet, &data)) {
+        return;
+    }
+    QueryEntry *entry = NET_FindQueryEntry(addr, false);
+    if (entry != nullptr) {
+        if (entry->state == QUERY_TARGET_RESPONDED) {
+            return;  // a repeated answer
+        }
+    } else {
+        // Not queried by us: welcome only while a broadcast is outstanding.
+        const QueryEntry *broadcast = NET_FindQueryEntry(nullptr, false);
+        if (broadcast == nullptr || broadcast->state != QUERY_TARGET_QUERIED) {
+            return;
+        }
+        const int broadcast_time = broadcast->query_time;
+        entry = NET_FindQueryEntry(addr, true);
+        entry->state = QUERY_TARGET_QUERIED;
+        entry->query_time = broadcast_time;
+    }
+    entry->state = QUERY_TARGET_RESPONDED;
+    entry->data = data;
+    entry->ping = I_TimeMs() - entry->query_time;
+    // The callback gets its own copy: it may start a new search, which discards the entries.
+    const int ping = entry->ping;
+    if (callback != nullptr) {
+        callback(addr, &data, ping, user_data);
+    }
+}
+
+void ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
+    NetAddress *addr;
+    NetPacket *packet;
+    if (!NET_ReceiveInContext(query_context, &addr, &packet)) {
+        return;
+    }
+    // A packet without a sender could only be matched to the broadcast entry; drop it.
+    if (addr != nullptr) {
+        QueryEntry *entry = NET_FindQueryEntry(addr, false);
+        if (entry != nullptr && entry->kind == QUERY_TARGET_MASTER) {
+            unsigned int type;
+            if (NET_PacketReadU16(packet, &type) && type == NET_MASTER_PACKET_TYPE_QUERY_RESPONSE) {
+                ReadMasterList(addr, packet);
+            }
+        } else {
+            HandleServerAnswer(addr, packet, callback, user_data);
+        }
+    }
+    NET_DropAddress(addr);
+    NET_PacketFree(packet);
+}
+
+void AddEntry(int kind, NetAddress *addr) {
+    QueryEntry entry{};
+    entry.kind = kind;
+    entry.state = QUERY_TARGET_QUEUED;
+    entry.address = addr;
+    NET_RetainAddress(addr);
+    entries.push_back(entry);
+}
+
+}  // namespace
+
+void NET_QuerySetModule(NetModule *module) {
+    query_module = module != nullptr ? module : &net_sdl_module;
+}
+
+std::string NET_MasterServerAddress() {
+    const std::optional<std::string> setting = M_EnvLookup("TAMBER_MASTER_SERVER");
+    if (!setting.has_value() || setting->empty()) {
+        return DEFAULT_MASTER_SERVER;
+    }
+    if (setting->find(':') == std::string::npos) {
+        return *setting + ":2342";
+    }
+    return *setting;
+}
+
+void NET_ResetQueries() {
+    if (query_context == nullptr) {
+        query_context = NET_NewContext();
+        NET_AddModule(query_context, query_module);
+        query_module->init_client();
+    }
+    for (QueryEntry &entry : entries) {
+        NET_DropAddress(entry.address);
+    }
+    entries.clear();
+}
+
+void NET_QueryLocalNetwork() {
+    NET_ResetQueries();
+    AddEntry(QUERY_TARGET_BROADCAST, nullptr);
+}
+
+bool NET_MasterQuery() {
+    NET_ResetQueries();
+    const std::string master = NET_MasterServerAddress();
+    NetAddress *addr = NET_ResolveInContext(query_context, master.c_str());
+    if (addr == nullptr) {
+        std::fprintf(stderr, "Warning: Failed to resolve address for master server: %s\n", master.c_str());
+        return false;
+    }
+    AddEntry(QUERY_TARGET_MASTER, addr);
+    NET_DropAddress(addr);
+    return true;
+}
+
+bool NET_QueryStep(NetQueryCallback callback, void *user_data) {
+    if (query_context == nullptr) {
+        return false;  // no search was ever started
+    }
+    ExpireEntries();
+    SendNextQuery();
+    ReceiveOnePacket(callback, user_data);
+    for (const QueryEntry &entry : entries) {
+        if (entry.state == QUERY_TARGET_QUEUED || entry.state == QUERY_TARGET_QUERIED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create) {
+    for (QueryEntry &entry : entries) {
+        if (entry.address == addr) {
+            return &entry;
+        }
+    }
+    // Only the broadcast entry has no address; a server entry always has one.
+    if (!create || addr == nullptr) {
+        return nullptr;
+    }
+    AddEntry(QUERY_TARGET_SERVER, addr);
+    return &entries.back();
+}
+
+int NET_NumQueryEntries() {
+    return static_cast<int>(entries.size());
+}
+
+const QueryEntry *NET_QueryEntryAt(int index) {
+    if (index < 0 || index >= NET_NumQueryEntries()) {
+        return nullptr;
+    }
+    return &entries[static_cast<std::size_t>(index)];
+}

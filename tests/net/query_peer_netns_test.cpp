@@ -1,0 +1,238 @@
+// The query engine over the real UDP transport against stand-in peers, inside a
+// private network namespace (so that host-name lookups fail without leaving it).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "net_sdl.h"
+#include "peer_process.h"
+#include "query_steps.h"
+
+namespace {
+
+using tamber_test::PeerProcess;
+using tamber_test::Reported;
+
+class QueryPeerTest : public tamber_test::QueryStepsTest {
+  protected:
+    // Starts a search of one server at start ms, queried 50 ms later.
+    void QueryServer(const std::string &address, int start = 0) {
+        NET_ResetQueries();
+        NetAddress *addr = NET_SDL_LookupHost(address.c_str());
+        ASSERT_NE(addr, nullptr);
+        NET_FindQueryEntry(addr, true);
+        // The query goes out by start + 50 (at once when an earlier search sent long enough
+        // ago); a quick answer may already be taken in the same step.
+        StepAt(start);
+        StepAt(start + 50);
+    }
+
+    static int State(int index) { return NET_QueryEntryAt(index)->state; }
+};
+
+TEST_F(QueryPeerTest, ServerAnswerAndPing) {
+    PeerProcess server("server", {"server", "--hold", "--port", "2350", "--version", "7.1.0", "--state", "0",
+                                  "--players", "3", "--max-players", "8", "--mode", "2", "--mission", "1",
+                                  "--description", "Evening game"});
+    ASSERT_TRUE(server.ready());
+    QueryServer("127.0.0.1:2350");
+    ASSERT_TRUE(server.WaitForLog("held 14", 1));
+    SetNow(80);
+    server.Release();
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_FALSE(StepAt(80));
+    ASSERT_EQ(reported.size(), 1u);
+    const Reported &r = reported[0];
+    EXPECT_EQ(r.address, "127.0.0.1:2350");
+    EXPECT_EQ(r.ping, 30);
+    EXPECT_EQ(r.data.version, "7.1.0");
+    EXPECT_EQ(r.data.server_state, 0);
+    EXPECT_EQ(r.data.players, 3);
+    EXPECT_EQ(r.data.max_players, 8);
+    EXPECT_EQ(r.data.mode, 2);
+    EXPECT_EQ(r.data.mission, 1);
+    EXPECT_EQ(r.data.description, "Evening game");
+    EXPECT_EQ(r.data.protocol, NET_PROTOCOL_ZARN_0);
+    EXPECT_EQ(server.LogLines("recv 13").size(), 1u);
+}
+
+TEST_F(QueryPeerTest, MasterListIsQueriedInListOrder) {
+    PeerProcess servers("servers", {"server", "--port", "2351", "--port", "2352", "--port", "2353"});
+    PeerProcess master("master",
+                       {"master", "--port", "2360", "--server", "127.0.0.1:2352", "--server",
+                        "no-such-host.invalid", "--server", "127.0.0.1:2351", "--server", "127.0.0.1:2353"});
+    ASSERT_TRUE(servers.ready() && master.ready());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    StepAt(50);  // sends the query; a quick answer may already be taken
+    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    ASSERT_EQ(NET_NumQueryEntries(), 4);  // the master and three servers; the unresolvable name is skipped
+
+    const char *order[] = {"127.0.0.1:2352", "127.0.0.1:2351", "127.0.0.1:2353"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_EQ(std::string(NET_AddressText(NET_QueryEntryAt(i + 1)->address)), order[i]);
+        // The next server is queried only once 50 ms have passed.
+        ASSERT_TRUE(StepAt(100 + 50 * i - 1));
+        EXPECT_EQ(State(i + 1), QUERY_TARGET_QUEUED);
+        SetNow(100 + 50 * i);
+        ASSERT_TRUE(StepUntilReported(i + 1));
+        EXPECT_EQ(reported[i].address, order[i]);
+        EXPECT_EQ(reported[i].ping, 0);
+    }
+    EXPECT_FALSE(StepAt(200));
+
+    // The list query is always followed by the second packet.
+    const std::vector<std::string> received = master.LogLines("recv");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_TRUE(received[0].starts_with("recv 2 from 127.0.0.1:"));
+    EXPECT_TRUE(received[1].starts_with("recv 11 from 127.0.0.1:"));
+}
+
+TEST_F(QueryPeerTest, UnsolicitedAnswerDuringMasterSearchIsIgnored) {
+    PeerProcess servers("servers", {"server", "--port", "2351"});
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "127.0.0.1:2351", "--unsolicited"});
+    ASSERT_TRUE(servers.ready() && master.ready());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    StepAt(50);  // sends the query; a quick answer may already be taken
+    // The stranger's answer is sent before the list, so it has been handled by now.
+    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    EXPECT_EQ(master.LogLines("sent unsolicited 14").size(), 1u);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+
+    SetNow(100);
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_EQ(reported[0].address, "127.0.0.1:2351");
+    EXPECT_FALSE(StepAt(100));
+}
+
+TEST_F(QueryPeerTest, ServerAnsweringTwiceIsReportedOnce) {
+    PeerProcess server("server", {"server", "--port", "2350", "--repeat", "2"});
+    ASSERT_TRUE(server.ready());
+    QueryServer("127.0.0.1:2350");
+    ASSERT_TRUE(StepUntilReported(1));
+    ASSERT_TRUE(server.WaitForLog("sent 14", 2));
+    // Both answers are waiting or taken by now; each step takes at most one.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(StepAt(50));
+    }
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(NET_NumQueryEntries(), 1);
+}
+
+TEST_F(QueryPeerTest, UnknownOrMissingProtocolIsPassedOnAsProtocol2) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        int protocol;
+    };
+    const Case cases[] = {
+        {"unknown protocol", {"--protocol", "OTHER_PROTOCOL_3"}, NET_PROTOCOL_UNKNOWN},
+        {"no protocol list", {"--no-protocol-list"}, NET_PROTOCOL_UNKNOWN},
+        {"known among others",
+         {"--protocol", "OTHER_PROTOCOL_3", "--protocol", "LARKSPIRE_ZARN_0"},
+         NET_PROTOCOL_ZARN_0},
+    };
+    int port = 2370;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = {"server", "--port", std::to_string(port)};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        PeerProcess server(c.name, options);
+        ASSERT_TRUE(server.ready());
+        reported.clear();
+        QueryServer("127.0.0.1:" + std::to_string(port), 1000 * (port - 2370));
+        ASSERT_TRUE(StepUntilReported(1));
+        EXPECT_EQ(reported[0].data.protocol, c.protocol);
+        ++port;
+    }
+}
+
+TEST_F(QueryPeerTest, MalformedAnswersAreDroppedSilently) {
+    PeerProcess server(
+        "server", {"server", "--port", "2350", "--description", "the real one", "--malformed", "empty",
+                   "--malformed", "short-type", "--malformed", "wrong-type", "--malformed", "truncated",
+                   "--malformed", "no-description", "--malformed", "no-nul", "--malformed", "oversized"});
+    ASSERT_TRUE(server.ready());
+    QueryServer("127.0.0.1:2350");
+    SetNow(60);
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_FALSE(StepAt(60));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].data.description, "the real one");
+    EXPECT_EQ(server.LogLines("sent malformed").size(), 7u);
+}
+
+TEST_F(QueryPeerTest, DescriptionOfControlCharactersArrivesEmpty) {
+    PeerProcess server("server", {"server", "--port", "2350", "--control-description", "1400"});
+    ASSERT_TRUE(server.ready());
+    QueryServer("127.0.0.1:2350");
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_EQ(reported[0].data.description, "");
+    EXPECT_EQ(reported[0].data.version, "7.0.0");
+}
+
+TEST_F(QueryPeerTest, SilentServerIsAskedAgainAndPingCountsFromTheResend) {
+    PeerProcess server("server", {"server", "--hold", "--port", "2350", "--silent", "1"});
+    ASSERT_TRUE(server.ready());
+    QueryServer("127.0.0.1:2350");
+    ASSERT_TRUE(server.WaitForLog("silent", 1));
+    for (int ms = 51; ms <= 2050; ms += 100) {
+        ASSERT_TRUE(StepAt(ms));
+    }
+    EXPECT_TRUE(reported.empty());
+    ASSERT_TRUE(StepAt(2051));  // more than 2000 ms since the first query
+    ASSERT_TRUE(server.WaitForLog("held 14", 1));
+    SetNow(2060);
+    server.Release();
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_EQ(reported[0].ping, 9);
+    EXPECT_EQ(server.LogLines("recv 13").size(), 2u);
+}
+
+TEST_F(QueryPeerTest, MasterListOfUnresolvableNamesEndsTheSearch) {
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "nowhere.invalid", "--server",
+                                  "also-nowhere.invalid:2342", "--server", "", "--server", ":", "--server",
+                                  std::string(300, 'x')});
+    ASSERT_TRUE(master.ready());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    StepAt(50);  // sends the query; a quick answer may already be taken
+    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    EXPECT_EQ(NET_NumQueryEntries(), 1);
+    EXPECT_FALSE(StepAt(100));
+}
+
+TEST_F(QueryPeerTest, MasterAnswersOtherThanTheListAreIgnored) {
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "127.0.0.1:2351", "--malformed",
+                                  "wrong-type", "--malformed", "short-type", "--malformed", "empty"});
+    ASSERT_TRUE(master.ready());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    StepAt(50);  // sends the query; a quick answer may already be taken
+    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    ASSERT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_EQ(std::string(NET_AddressText(NET_QueryEntryAt(1)->address)), "127.0.0.1:2351");
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(QueryPeerTest, DefaultMasterNameDoesNotResolveHere) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(NET_MasterQuery());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: Failed to resolve address for master server: master.tamber-zarn.example:2342\n");
+    EXPECT_EQ(NET_NumQueryEntries(), 0);
+    EXPECT_FALSE(StepAt(0));
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_transport.h"
+#include "net_query.h"
+
+namespace {
+
+using namespace std::string_literals;
+using tamber_test::FakeTransport;
+
+// The master-server setting for these tests (the fake resolves names it is told to).
+const std::string MASTER = "master:2342";
+const std::string QUERY = "\x00\x0D"s;
+const std::string MASTER_QUERY = "\x00\x02"s;
+const std::string MASTER_FOLLOWUP = "\x00\x0B"s;
+
+// A well-formed type-14 answer.
+std::string Answer(const std::string &description, const std::string &protocols = "\x01LARKSPIRE_ZARN_0\0"s) {
+    return "\x00\x0E"
+           "7.0.0\0"s +
+           "\x00\x02\x04\x02\x00"s + description + '\0' + protocols;
+}
+
+std::string MasterList(const std::vector<std::string> &names) {
+    std::string bytes = "\x00\x03"s;
+    for (const std::string &name : names) {
+        bytes += name + '\0';
+    }
+    return bytes;
+}
+
+using SendList = std::vector<std::pair<std::string, int>>;
+
+struct Answered {
+    std::string from;
+    std::string description;
+    int protocol;
+    int ping;
+    int time;
+};
+
+// The engine under the fake transport and clock; records every callback.
+class QueryScheduleTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        NET_QuerySetModule(&FakeTransport::module);
+        FakeTransport::Install();
+        setenv("TAMBER_MASTER_SERVER", MASTER.c_str(), 1);
+        FakeTransport::resolvable = {MASTER, "s1", "s2", "s3"};
+    }
+
+    void TearDown() override { I_SetTicksFunction(nullptr); }
+
+    static void Record(NetAddress *addr, const ServerQueryData *data, int ping, void *user_data) {
+        static_cast<std::vector<Answered> *>(user_data)->push_back(
+            {FakeTransport::NameOf(addr), data->description, data->protocol, ping, FakeTransport::Now()});
+    }
+
+    // One step at the given clock value.
+    bool StepAt(int ms) {
+        FakeTransport::SetNow(ms);
+        return NET_QueryStep(Record, &answers);
+    }
+
+    // Steps once per millisecond from `from` up to `to`; the first clock value at which the
+    // step reported the search over, or -1.
+    int StepThrough(int from, int to) {
+        for (int ms = from; ms <= to; ++ms) {
+            if (!StepAt(ms)) {
+                return ms;
+            }
+        }
+        return -1;
+    }
+
+    // Sends as (to, time) pairs, for comparison.
+    static std::vector<std::pair<std::string, int>> Sends(const std::string &bytes) {
+        std::vector<std::pair<std::string, int>> result;
+        for (const tamber_test::SentPacket &sent : FakeTransport::sent) {
+            if (sent.bytes == bytes) {
+                result.emplace_back(sent.to, sent.time);
+            }
+        }
+        return result;
+    }
+
+    std::vector<Answered> answers;
+};
+
+TEST_F(QueryScheduleTest, LocalSearchWithoutServersBroadcastsThreeTimesThenEnds) {
+    NET_QueryLocalNetwork();
+    EXPECT_EQ(StepThrough(0, 10000), 6053);
+    // First within 50 ms of the start, then each time more than 2000 ms have passed.
+    EXPECT_EQ(Sends(QUERY), (SendList{{"*", 50}, {"*", 2051}, {"*", 4052}}));
+    EXPECT_EQ(FakeTransport::sent.size(), 3u);
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_NO_RESPONSE);
+    EXPECT_EQ(NET_QueryEntryAt(0)->attempts, 3);
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(QueryScheduleTest, MasterListIsQueriedInOrderOnePer50Ms) {
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    // The list query is followed at once by the second packet, both to the master.
+    ASSERT_EQ(FakeTransport::sent.size(), 2u);
+    EXPECT_EQ(FakeTransport::sent[0].to, MASTER);
+    EXPECT_EQ(FakeTransport::sent[0].bytes, MASTER_QUERY);
+    EXPECT_EQ(FakeTransport::sent[1].to, MASTER);
+    EXPECT_EQ(FakeTransport::sent[1].bytes, MASTER_FOLLOWUP);
+
+    // An unresolvable name is skipped; a name listed twice gives one entry.
+    FakeTransport::Deliver(MASTER, MasterList({"s2", "nowhere", "s1", "s3", "s2"}));
+    ASSERT_TRUE(StepAt(60));
+    ASSERT_EQ(NET_NumQueryEntries(), 4);
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_RESPONDED);
+    const char *order[] = {"s2", "s1", "s3"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(FakeTransport::NameOf(NET_QueryEntryAt(i + 1)->address), order[i]);
+        EXPECT_EQ(NET_QueryEntryAt(i + 1)->state, QUERY_TARGET_QUEUED);
+    }
+    // The resolution's reference was dropped: only the entry holds one.
+    EXPECT_EQ(FakeTransport::RefCount("s2"), 1);
+
+    EXPECT_EQ(StepThrough(61, 10000), 6203);
+    EXPECT_EQ(Sends(QUERY), (SendList{{"s2", 100},
+                                      {"s1", 150},
+                                      {"s3", 200},
+                                      {"s2", 2101},
+                                      {"s1", 2151},
+                                      {"s3", 2201},
+                                      {"s2", 4102},
+                                      {"s1", 4152},
+                                      {"s3", 4202}}));
+    EXPECT_EQ(Sends(MASTER_QUERY).size(), 1u);  // the answered master is not asked again
+}
+
+TEST_F(QueryScheduleTest, SilentMasterGivesUpWithAMessage) {
+    ASSERT_TRUE(NET_MasterQuery());
+    testing::internal::CaptureStderr();
+    const int end = StepThrough(0, 10000);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(end, 6053);
+    EXPECT_EQ(Sends(MASTER_QUERY), (SendList{{MASTER, 50}, {MASTER, 2051}, {MASTER, 4052}}));
+    EXPECT_EQ(Sends(MASTER_FOLLOWUP), (SendList{{MASTER, 50}, {MASTER, 2051}, {MASTER, 4052}}));
+    EXPECT_EQ(errors, "NET_MasterQuery: no response from master server.\n");
+}
+
+TEST_F(QueryScheduleTest, UnresolvableMasterLeavesNoSearch) {
+    FakeTransport::resolvable.erase(MASTER);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(NET_MasterQuery());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: Failed to resolve address for master server: master:2342\n");
+    EXPECT_EQ(NET_NumQueryEntries(), 0);
+    EXPECT_FALSE(StepAt(0));
+    EXPECT_FALSE(StepAt(100));
+    EXPECT_TRUE(FakeTransport::sent.empty());
+}
+
+TEST_F(QueryScheduleTest, ServerAnswerIsReportedOnceWithItsPing) {
+    NET_ResetQueries();
+    NET_FindQueryEntry(FakeTransport::Address("s1"), true);
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver("s1", Answer("first"));
+    FakeTransport::Deliver("s1", Answer("again"));
+    EXPECT_FALSE(StepAt(80));  // answered: nothing is pending any more
+    EXPECT_FALSE(StepAt(81));  // the repeated answer is ignored
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].from, "s1");
+    EXPECT_EQ(answers[0].description, "first");
+    EXPECT_EQ(answers[0].ping, 30);
+    EXPECT_EQ(NET_QueryEntryAt(0)->ping, 30);
+    EXPECT_EQ(NET_QueryEntryAt(0)->data.description, "first");
+    EXPECT_TRUE(FakeTransport::incoming.empty());
+}
+
+TEST_F(QueryScheduleTest, PingIsMeasuredFromTheLatestQuery) {
+    NET_ResetQueries();
+    NET_FindQueryEntry(FakeTransport::Address("s1"), true);
+    EXPECT_EQ(StepThrough(0, 2060), -1);
+    EXPECT_EQ(Sends(QUERY), (SendList{{"s1", 50}, {"s1", 2051}}));
+    FakeTransport::Deliver("s1", Answer("late"));
+    EXPECT_FALSE(StepAt(2061));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].ping, 10);
+}
+
+TEST_F(QueryScheduleTest, BroadcastAnswersCreateEntriesOnceEach) {
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver("s1", Answer("one"));
+    FakeTransport::Deliver("s2", Answer("two"));
+    ASSERT_TRUE(StepAt(70));
+    ASSERT_TRUE(StepAt(75));
+    // The second broadcast: s1 answers again (ignored), s3 is new.
+    EXPECT_EQ(StepThrough(76, 2055), -1);
+    FakeTransport::Deliver("s1", Answer("one again"));
+    FakeTransport::Deliver("s3", Answer("three"));
+    ASSERT_TRUE(StepAt(2060));
+    ASSERT_TRUE(StepAt(2061));
+    // After the broadcast has given up, answers are no longer welcome.
+    EXPECT_EQ(StepThrough(2062, 10000), 6053);
+    FakeTransport::Deliver("s4", Answer("too late"));
+    EXPECT_FALSE(StepAt(6054));
+
+    ASSERT_EQ(answers.size(), 3u);
+    const std::vector<std::pair<std::string, int>> expected = {{"s1", 20}, {"s2", 25}, {"s3", 10}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(answers[i].from, expected[i].first);
+        EXPECT_EQ(answers[i].ping, expected[i].second);
+    }
+    EXPECT_EQ(NET_NumQueryEntries(), 4);  // the broadcast and three servers
+    EXPECT_FALSE(FakeTransport::IsLive("s4"));
+    // Servers found by broadcast are never queried on their own.
+    EXPECT_EQ(Sends(QUERY), (SendList{{"*", 50}, {"*", 2051}, {"*", 4052}}));
+}
+
+TEST_F(QueryScheduleTest, UnsolicitedAnswerDuringMasterSearchIsIgnored) {
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver("stranger", Answer("not asked"));
+    ASSERT_TRUE(StepAt(60));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(NET_NumQueryEntries(), 1);
+    EXPECT_FALSE(FakeTransport::IsLive("stranger"));  // its address was released again
+}
+
+TEST_F(QueryScheduleTest, MalformedAndForeignPacketsAreDropped) {
+    NET_ResetQueries();
+    NET_FindQueryEntry(FakeTransport::Address("s1"), true);
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    const std::string broken[] = {
+        ""s,      // no type
+        "\x00"s,  // half a type
+        "\x00\x0F"
+        "7.0.0\0\x00\x02\x04\x02\x00d\0"s,  // another type
+        "\x00\x0E"
+        "7.0.0\0\x00\x02"s,  // cut short
+        "\x00\x0E"
+        "7.0.0\0\x00\x02\x04\x02\x00"s,  // no description
+        "\x00\x0E"
+        "7.0.0\0\x00\x02\x04\x02\x00desc"s,  // description without NUL
+        MasterList({"s2"}),                  // a list from a server
+    };
+    for (const std::string &bytes : broken) {
+        FakeTransport::Deliver("s1", bytes);
+    }
+    FakeTransport::Deliver("", Answer("no sender"));
+    for (int ms = 51; ms <= 58; ++ms) {
+        ASSERT_TRUE(StepAt(ms));
+    }
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(NET_NumQueryEntries(), 1);
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_QUERIED);
+    FakeTransport::Deliver("s1", Answer("good"));
+    EXPECT_FALSE(StepAt(59));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].description, "good");
+}
+
+TEST_F(QueryScheduleTest, MasterIgnoresAnythingButItsList) {
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, Answer("the master is no server"));
+    FakeTransport::Deliver(MASTER, "\x00"s);
+    ASSERT_TRUE(StepAt(51));
+    ASSERT_TRUE(StepAt(52));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_QUERIED);
+    // A list that ends in a name without NUL keeps the complete names.
+    FakeTransport::Deliver(MASTER, MasterList({"s1"}) + "s2");
+    ASSERT_TRUE(StepAt(53));
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_RESPONDED);
+    ASSERT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_EQ(FakeTransport::NameOf(NET_QueryEntryAt(1)->address), "s1");
+}
+
+TEST_F(QueryScheduleTest, AtMostOnePacketIsHandledPerStep) {
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver("s1", Answer("one"));
+    FakeTransport::Deliver("s2", Answer("two"));
+    ASSERT_TRUE(StepAt(60));
+    EXPECT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(StepAt(60));
+    EXPECT_EQ(answers.size(), 2u);
+}
+
+TEST_F(QueryScheduleTest, UnknownProtocolIsPassedOnAsProtocol2) {
+    NET_ResetQueries();
+    NET_FindQueryEntry(FakeTransport::Address("s1"), true);
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver("s1", Answer("other game", "\x01OTHER_PROTOCOL\0"s));
+    EXPECT_FALSE(StepAt(51));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].protocol, NET_PROTOCOL_UNKNOWN);
+}
+
+TEST_F(QueryScheduleTest, SpacingIsKeptAcrossSearches) {
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    NET_QueryLocalNetwork();
+    EXPECT_EQ(StepThrough(60, 120), -1);
+    EXPECT_EQ(Sends(QUERY), (SendList{{"*", 50}, {"*", 100}}));
+}
+
+TEST_F(QueryScheduleTest, ResetReleasesEntriesAndOpensTheTransportOnce) {
+    NET_ResetQueries();
+    NET_FindQueryEntry(FakeTransport::Address("s1"), true);
+    NET_FindQueryEntry(FakeTransport::Address("s2"), true);
+    EXPECT_EQ(NET_FindQueryEntry(FakeTransport::Address("s1"), true), NET_QueryEntryAt(0));
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_EQ(FakeTransport::RefCount("s1"), 1);
+    NET_QueryLocalNetwork();
+    EXPECT_EQ(FakeTransport::freed, (std::vector<std::string>{"s1", "s2"}));
+    ASSERT_EQ(NET_NumQueryEntries(), 1);
+    EXPECT_EQ(NET_FindQueryEntry(nullptr, false), NET_QueryEntryAt(0));
+    EXPECT_EQ(NET_QueryEntryAt(0)->kind, QUERY_TARGET_BROADCAST);
+    EXPECT_EQ(NET_FindQueryEntry(nullptr, true), NET_QueryEntryAt(0));
+    NET_MasterQuery();
+    EXPECT_EQ(FakeTransport::init_calls, 1);
+}
+
+TEST_F(QueryScheduleTest, CallbackMayStartANewSearch) {
+    NET_ResetQueries();
+    NET_FindQueryEntry(FakeTransport::Address("s1"), true);
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver("s1", Answer("restart"));
+    FakeTransport::SetNow(60);
+    int calls = 0;
+    const bool pending = NET_QueryStep(
+        [](NetAddress *, const ServerQueryData *data, int, void *user_data) {
+            ++*static_cast<int *>(user_data);
+            NET_QueryLocalNetwork();
+            EXPECT_EQ(data->description, "restart");  // still valid after the entries went
+        },
+        &calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pending);  // the new broadcast entry waits
+    EXPECT_FALSE(FakeTransport::IsLive("s1"));
+}
+
+TEST_F(QueryScheduleTest, NothingToDoBeforeAnySearch) {
+    EXPECT_FALSE(NET_QueryStep(Record, &answers));
+}
+
+TEST(MasterAddressTest, DefaultsToTheBuiltInName) {
+    EXPECT_EQ(NET_MasterServerAddress(), "master.tamber-zarn.example:2342");
+}
+
+TEST(MasterAddressTest, SettingWithoutPortGetsTheDefaultPort) {
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1", 1);
+    EXPECT_EQ(NET_MasterServerAddress(), "127.0.0.1:2342");
+}
+
+TEST(MasterAddressTest, SettingWithPortIsUsedAsGiven) {
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:4711", 1);
+    EXPECT_EQ(NET_MasterServerAddress(), "127.0.0.1:4711");
+}
+
+}  // namespace
