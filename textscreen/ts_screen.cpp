@@ -205,6 +205,17 @@ TS_FontChoice TS_ChooseFont(const char *font_env, const SDL_DisplayMode *display
     return {&ts_font_small, 320, 200};
 }
 
+const TS_Font *TS_FontForOutput(const TS_Font *chosen, bool highdpi_window, bool have_output, int output_w,
+                                int output_h) {
+    if (highdpi_window && have_output && output_w >= 1280 && output_h >= 800) {
+        return &ts_font_large;
+    }
+    if (chosen == &ts_font_normal_highdpi) {
+        return &ts_font_normal;
+    }
+    return chosen;
+}
+
 const TS_Font *TS_CurrentFont() {
     return font;
 }
@@ -248,16 +259,11 @@ int TS_Init() {
         return Fail();
     }
 
-    if (SDL_GetWindowFlags(TS_SDLWindow) & SDL_WINDOW_ALLOW_HIGHDPI) {
-        int ow = 0;
-        int oh = 0;
-        if (SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0 && ow >= 1280 && oh >= 800) {
-            font = &ts_font_large;
-        }
-    }
-    if (font == &ts_font_normal_highdpi) {
-        font = &ts_font_normal;
-    }
+    int ow = 0;
+    int oh = 0;
+    const bool have_output = SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0;
+    font = TS_FontForOutput(font, (SDL_GetWindowFlags(TS_SDLWindow) & SDL_WINDOW_ALLOW_HIGHDPI) != 0,
+                            have_output, ow, oh);
 
     screen_image = SDL_CreateRGBSurface(0, static_cast<int>(font->width) * TS_SCREEN_W,
                                         static_cast<int>(font->height) * TS_SCREEN_H, 8, 0, 0, 0, 0);

@@ -82,5 +82,11 @@ struct TS_FontChoice {
 TS_FontChoice TS_ChooseFont(const char *font_env, const SDL_DisplayMode *display_mode,
                             std::optional<float> horizontal_dpi);
 
+// The font to draw with once the renderer exists: "large" for a high-DPI window whose
+// output has at least 1280 x 800 pixels, "normal" in place of "normal-highdpi" otherwise,
+// else the chosen font itself.
+const TS_Font *TS_FontForOutput(const TS_Font *chosen, bool highdpi_window, bool have_output, int output_w,
+                                int output_h);
+
 // The font in use while the screen is open (never "normal-highdpi"), else null.
 const TS_Font *TS_CurrentFont();

@@ -108,6 +108,34 @@ TEST(ScreenFontChoiceTest, EveryBranch) {
     }
 }
 
+// After the renderer exists: a high-DPI window with an output of at least 1280 x 800
+// pixels draws with the large font; "normal-highdpi" otherwise becomes "normal".
+TEST(ScreenFontChoiceTest, HighDpiOutput) {
+    struct Case {
+        const TS_Font *chosen;
+        bool highdpi;
+        bool have_output;
+        int ow, oh;
+        const TS_Font *expected;
+    };
+    const Case cases[] = {
+        {&ts_font_normal_highdpi, true, true, 1280, 800, &ts_font_large},
+        {&ts_font_normal_highdpi, true, true, 2560, 1600, &ts_font_large},
+        {&ts_font_normal_highdpi, true, true, 1279, 800, &ts_font_normal},
+        {&ts_font_normal_highdpi, true, true, 1280, 799, &ts_font_normal},
+        {&ts_font_normal_highdpi, true, true, 640, 400, &ts_font_normal},
+        {&ts_font_normal_highdpi, true, false, 1280, 800, &ts_font_normal},
+        {&ts_font_normal, false, true, 1280, 800, &ts_font_normal},
+        {&ts_font_small, false, true, 2560, 1600, &ts_font_small},
+        {&ts_font_large, false, true, 1280, 800, &ts_font_large},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chosen->name << " highdpi=" << c.highdpi
+                                        << " output=" << c.have_output << " " << c.ow << "x" << c.oh);
+        EXPECT_EQ(TS_FontForOutput(c.chosen, c.highdpi, c.have_output, c.ow, c.oh), c.expected);
+    }
+}
+
 TEST(ScreenInitTest, WindowAndImagePerFont) {
     // The dummy display is 1024 x 768 with no density, so the automatic choice is
     // "normal-highdpi", which becomes "normal" on an output smaller than 1280 x 800.
