@@ -35,7 +35,8 @@
 # Running the program
 #   e2e_run_setup GAME [ARG...]   starts $E2E_INSTALL/tamber-GAME-setup with the arguments,
 #                                 in $E2E_INSTALL, on the X display, in the background
-#                                 (E2E_APP_PID); output goes to $E2E_APP_LOG
+#                                 (E2E_APP_PID); output goes to $E2E_APP_LOG. SDL renders
+#                                 in software (set E2E_RENDER_DRIVER=opengl for the GL path)
 #   e2e_wait_window [REGEX]       waits (30 s at most) for a visible window whose title
 #                                 matches REGEX (default "Setup"), focuses it and sets E2E_WID
 #   e2e_keys KEY...               sends key presses to the focused window (xdotool key
@@ -183,7 +184,13 @@ e2e_run_setup() {
     shift
     local program="$E2E_INSTALL/tamber-$game-setup"
     [ -x "$program" ] || e2e_fail "no setup program for game '$game'"
-    (cd "$E2E_INSTALL" && exec env SDL_VIDEODRIVER=x11 "$program" "$@") >"$E2E_APP_LOG" 2>&1 &
+    # SDL's software renderer unless a test asks for another: the GL driver that Xvfb
+    # offers is unloaded before the leak check runs, so its allocations could not be
+    # told from ours.
+    (cd "$E2E_INSTALL" &&
+        exec env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER="${E2E_RENDER_DRIVER:-software}" \
+            SDL_FRAMEBUFFER_ACCELERATION="${E2E_FRAMEBUFFER_ACCELERATION:-0}" "$program" "$@") \
+        >"$E2E_APP_LOG" 2>&1 &
     E2E_APP_PID=$!
 }
 
