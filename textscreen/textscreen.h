@@ -8,6 +8,7 @@
 #include "ts_conditional.h"
 #include "ts_desktop.h"
 #include "ts_draw.h"
+#include "ts_dropdown.h"
 #include "ts_input.h"
 #include "ts_inputbox.h"
 #include "ts_keys.h"
