@@ -5,19 +5,25 @@
 #include <vector>
 
 #include "../../fuzz/query_data_check.h"
+#include "../../fuzz/query_engine_check.h"
 #include "isolation.h"
 
 namespace {
 
-// Every seed of the query-answer fuzzer, read like the fuzzer reads it. A seed's name
-// says whether the answer must be accepted ("accept-") or rejected ("reject-").
-TEST(FuzzSeedsTest, QueryDataSeedsAreReadAsTheirNamesSay) {
-    const std::filesystem::path corpus = std::filesystem::path(TAMBER_SOURCE_DIR) / "fuzz/corpus/query_data";
+std::vector<std::filesystem::path> Seeds(const char *name) {
+    const std::filesystem::path corpus = std::filesystem::path(TAMBER_SOURCE_DIR) / "fuzz/corpus" / name;
     std::vector<std::filesystem::path> seeds;
     for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
         seeds.push_back(entry.path());
     }
-    ASSERT_FALSE(seeds.empty()) << corpus;
+    return seeds;
+}
+
+// Every seed of the query-answer fuzzer, read like the fuzzer reads it. A seed's name
+// says whether the answer must be accepted ("accept-") or rejected ("reject-").
+TEST(FuzzSeedsTest, QueryDataSeedsAreReadAsTheirNamesSay) {
+    const std::vector<std::filesystem::path> seeds = Seeds("query_data");
+    ASSERT_FALSE(seeds.empty());
     for (const std::filesystem::path &seed : seeds) {
         const std::string name = seed.filename().string();
         SCOPED_TRACE(name);
@@ -29,6 +35,19 @@ TEST(FuzzSeedsTest, QueryDataSeedsAreReadAsTheirNamesSay) {
                            [](const char *reason) { ADD_FAILURE() << reason; });
         EXPECT_EQ(accepted, accept);
     }
+}
+
+// Every seed of the whole-search fuzzer runs a search to its end with the rules intact.
+TEST(FuzzSeedsTest, QueryEngineSeedsRunWholeSearches) {
+    const std::vector<std::filesystem::path> seeds = Seeds("query_engine");
+    ASSERT_FALSE(seeds.empty());
+    for (const std::filesystem::path &seed : seeds) {
+        SCOPED_TRACE(seed.filename().string());
+        const std::string bytes = tamber_test::ReadFile(seed);
+        query_engine_check::Run(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
+                                [](const char *reason) { ADD_FAILURE() << reason; });
+    }
+    I_SetTicksFunction(nullptr);
 }
 
 }  // namespace
