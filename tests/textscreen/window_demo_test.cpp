@@ -41,7 +41,7 @@ TEST(WindowDemoTest, DrawsEveryKindAndSavesAFrame) {
     // The demo opens every widget kind; under the sanitizers this also checks that
     // building, drawing and closing them all runs clean.
     std::filesystem::path shot = tamber_test::TestDir() / "demo.bmp";
-    ASSERT_EQ(RunDemo({"--screenshot", shot.string(), "--message", "--mouse", "40,14"}), 0);
+    ASSERT_EQ(RunDemo({"--screenshot", shot.string(), "--entry", "--message", "--mouse", "40,14"}), 0);
     SDL_Surface *surface = SDL_LoadBMP(shot.c_str());
     ASSERT_NE(surface, nullptr) << SDL_GetError();
     EXPECT_EQ(surface->w, 640);

@@ -4,6 +4,7 @@
 //   ts-demo --screenshot FILE.bmp   draw one frame and save it (use SDL_VIDEODRIVER=dummy)
 //           [--mouse X,Y]           with the mouse over cell (X, Y)
 //           [--message]             with a message box on top
+//           [--entry]               with the entry widgets' window on top
 #include <SDL.h>
 
 #include <cstdio>
@@ -19,6 +20,10 @@ int fullscreen = 1;
 int show_grid = 0;
 int sound_mode = 2;
 int window_count = 0;
+std::string player_name = "Player";
+int player_colour = 3;
+int volume = 8;
+float sensitivity = 1.5f;
 
 void OpenMessage(TS_Widget *, void *) {
     TS_MessageBox("Message", "A message box closes on Escape\nor a click on its action.");
@@ -29,6 +34,17 @@ void OpenAnotherWindow(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Another window");
     TS_AddWidget(window, TS_NewLabel(("Window number " + std::to_string(window_count)).c_str()));
     TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_CENTER, 40 + window_count, 12 + window_count);
+}
+
+// Input boxes and spin controls, each bound to a variable.
+void OpenEntryWindow(TS_Widget *, void *) {
+    TS_Window *window = TS_NewWindow("Entry widgets");
+    TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_BOTTOM, 44, 22);
+    TS_AddWidget(window, TS_MakeTable(2, TS_NewLabel("Name "), TS_NewInputBox(&player_name, 16),
+                                      TS_NewLabel("Colour "), TS_NewIntInputBox(&player_colour, 4),
+                                      TS_NewLabel("Volume "), TS_NewSpinControl(&volume, 0, 15),
+                                      TS_NewLabel("Mouse speed "),
+                                      TS_NewFloatSpinControl(&sensitivity, 0.5f, 5.0f), nullptr));
 }
 
 void QuitAll(TS_Widget *, void *) {
@@ -54,6 +70,7 @@ TS_Window *OpenWidgetsWindow() {
     TS_AddWidgets(window, TS_NewSeparator("Labels"), centred, coloured, right, TS_NewSeparator("Buttons"),
                   TS_NewButton2("Show a message box", OpenMessage, nullptr),
                   TS_NewButton2("Open another window", OpenAnotherWindow, nullptr),
+                  TS_NewButton2("Entry widgets", OpenEntryWindow, nullptr),
                   TS_NewHorizBox(TS_NewButton("Left"), TS_NewStrut(4, 1), TS_NewButton("Right"), nullptr),
                   TS_NewSeparator("Table"),
                   TS_MakeTable(2, TS_NewLabel("Name "), TS_NewLabel("Value"), TS_NewLabel("Speed"),
@@ -107,7 +124,7 @@ int SaveScreenshot(const char *path) {
 int main(int argc, char **argv) {
     const char *screenshot = nullptr;
     int mouse_x = -1, mouse_y = -1;
-    bool message = false;
+    bool message = false, entry = false;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             screenshot = argv[++i];
@@ -115,8 +132,10 @@ int main(int argc, char **argv) {
                    sscanf(argv[++i], "%d,%d", &mouse_x, &mouse_y) == 2) {
         } else if (strcmp(argv[i], "--message") == 0) {
             message = true;
+        } else if (strcmp(argv[i], "--entry") == 0) {
+            entry = true;
         } else {
-            fprintf(stderr, "usage: ts-demo [--screenshot FILE.bmp [--mouse X,Y] [--message]]\n");
+            fprintf(stderr, "usage: ts-demo [--screenshot FILE.bmp [--mouse X,Y] [--message] [--entry]]\n");
             return 2;
         }
     }
@@ -128,6 +147,9 @@ int main(int argc, char **argv) {
     TS_SetDesktopTitle("Text-mode toolkit demo");
     OpenChoicesWindow();
     OpenWidgetsWindow();
+    if (entry) {
+        OpenEntryWindow(nullptr, nullptr);
+    }
     if (message) {
         OpenMessage(nullptr, nullptr);
     }
