@@ -118,10 +118,16 @@ int Fail() {
     return 0;
 }
 
-// Eight pixels of a glyph row: bits b (least significant = leftmost) chosen between the
-// foreground and background bytes, ready to store little-endian.
-inline uint64_t RowPixels(unsigned int b, uint64_t fg8, uint64_t bg8) {
-    return bg8 ^ ((fg8 ^ bg8) & EXPANDED_BITS.mask[b]);
+// The colours and glyph of one cell as the renderer needs them: every pixel byte is
+// bg8 ^ (ink & mask), the mask having 0xff where the glyph row has a set bit.
+struct CellInk {
+    const unsigned char *bits;
+    uint64_t bg8;
+    uint64_t ink;  // foreground bytes xor background bytes
+};
+
+inline uint64_t RowPixels(const CellInk &cell, unsigned int b) {
+    return cell.bg8 ^ (cell.ink & EXPANDED_BITS.mask[b]);
 }
 
 inline void Store(uint8_t *dest, uint64_t pixels, size_t n) {
@@ -129,45 +135,51 @@ inline void Store(uint8_t *dest, uint64_t pixels, size_t n) {
     std::memcpy(dest, &pixels, n);
 }
 
-// Writes one glyph of the font at pixel (px, py) of the screen image. The fonts' widths
-// (4, 8, 16) keep every row on a nibble or byte boundary, so they get straight-line
-// paths; any other width takes the general one.
-void DrawGlyph(uint8_t *pixels, int pitch, int px, int py, int glyph, uint8_t fg, uint8_t bg) {
+// Renders cells [x1, x2) of cell row cy, one pixel row at a time so that the image is
+// written in order. The fonts are 4, 8 or 16 pixels wide, so every glyph row starts on a
+// nibble or byte boundary.
+void RenderCellRow(const unsigned char *cells, int cy, int x1, int x2, bool blink_hidden) {
     const unsigned int w = font->width;
     const unsigned int h = font->height;
-    const unsigned char *bits = font->bits + static_cast<size_t>(glyph) * w * h / 8;
-    const uint64_t fg8 = fg * 0x0101010101010101ULL;
-    const uint64_t bg8 = bg * 0x0101010101010101ULL;
-    uint8_t *row = pixels + static_cast<ptrdiff_t>(py) * pitch + px;
-    if (w == 8) {
-        for (unsigned int y = 0; y < h; ++y, row += pitch) {
-            Store(row, RowPixels(bits[y], fg8, bg8), 8);
+    const size_t glyph_bytes = static_cast<size_t>(w) * h / 8;
+    CellInk row_cells[TS_SCREEN_W];
+    const int n = x2 - x1;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char *cell = &cells[(cy * TS_SCREEN_W + x1 + i) * 2];
+        const uint8_t attr = cell[1];
+        uint8_t fg = attr & 15;
+        uint8_t bg;
+        if (attr & 0x80) {
+            bg = (attr >> 4) & 7;
+            if (blink_hidden) {
+                fg = bg;  // the character disappears in alternate periods
+            }
+        } else {
+            bg = attr >> 4;
         }
-    } else if (w == 16) {
-        for (unsigned int y = 0; y < h; ++y, row += pitch) {
-            Store(row, RowPixels(bits[2 * y], fg8, bg8), 8);
-            Store(row + 8, RowPixels(bits[2 * y + 1], fg8, bg8), 8);
-        }
-    } else if (w == 4) {
-        for (unsigned int y = 0; y + 1 < h; y += 2, row += 2 * pitch) {
-            const unsigned int b = bits[y / 2];
-            Store(row, RowPixels(b & 15, fg8, bg8), 4);
-            Store(row + pitch, RowPixels(b >> 4, fg8, bg8), 4);
-        }
-    } else {
-        unsigned int bit = 0;
-        for (unsigned int y = 0; y < h; ++y, row += pitch) {
-            for (unsigned int x = 0; x < w; x += 8) {
-                const unsigned int n = std::min(8u, w - x);
-                // The next n bits of the glyph, least significant first.
-                const unsigned int byte = bit / 8;
-                const unsigned int shift = bit % 8;
-                unsigned int chunk = bits[byte] >> shift;
-                if (shift + n > 8) {
-                    chunk |= static_cast<unsigned int>(bits[byte + 1]) << (8 - shift);
-                }
-                Store(row + x, RowPixels(chunk & ((1u << n) - 1), fg8, bg8), n);
-                bit += n;
+        const uint64_t fg8 = fg * 0x0101010101010101ULL;
+        const uint64_t bg8 = bg * 0x0101010101010101ULL;
+        row_cells[i] = {font->bits + cell[0] * glyph_bytes, bg8, fg8 ^ bg8};
+    }
+
+    const int pitch = screen_image->pitch;
+    uint8_t *origin = static_cast<uint8_t *>(screen_image->pixels) + static_cast<ptrdiff_t>(cy) * h * pitch +
+                      static_cast<ptrdiff_t>(x1) * w;
+    for (unsigned int y = 0; y < h; ++y) {
+        uint8_t *out = origin + static_cast<ptrdiff_t>(y) * pitch;
+        if (w == 8) {
+            for (int i = 0; i < n; ++i, out += 8) {
+                Store(out, RowPixels(row_cells[i], row_cells[i].bits[y]), 8);
+            }
+        } else if (w == 16) {
+            for (int i = 0; i < n; ++i, out += 16) {
+                Store(out, RowPixels(row_cells[i], row_cells[i].bits[2 * y]), 8);
+                Store(out + 8, RowPixels(row_cells[i], row_cells[i].bits[2 * y + 1]), 8);
+            }
+        } else if (w == 4) {
+            const unsigned int shift = (y % 2) * 4;  // low nibble is the upper row
+            for (int i = 0; i < n; ++i, out += 4) {
+                Store(out, RowPixels(row_cells[i], (row_cells[i].bits[y / 2] >> shift) & 15), 4);
             }
         }
     }
@@ -312,25 +324,8 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
     const bool blink_hidden = (TS_GetTicks() / BLINK_PERIOD_MS) % 2 == 0;
 
     SDL_LockSurface(screen_image);
-    auto *pixels = static_cast<uint8_t *>(screen_image->pixels);
-    const int pitch = screen_image->pitch;
-    for (int cy = y1; cy < y2; ++cy) {
-        for (int cx = x1; cx < x2; ++cx) {
-            const unsigned char *cell = &screen_data[(cy * TS_SCREEN_W + cx) * 2];
-            const uint8_t attr = cell[1];
-            uint8_t fg = attr & 15;
-            uint8_t bg;
-            if (attr & 0x80) {
-                bg = (attr >> 4) & 7;
-                if (blink_hidden) {
-                    fg = bg;
-                }
-            } else {
-                bg = attr >> 4;
-            }
-            DrawGlyph(pixels, pitch, cx * static_cast<int>(font->width), cy * static_cast<int>(font->height),
-                      cell[0], fg, bg);
-        }
+    for (int cy = y1; cy < y2 && x1 < x2; ++cy) {
+        RenderCellRow(screen_data.get(), cy, x1, x2, blink_hidden);
     }
     SDL_UnlockSurface(screen_image);
 
