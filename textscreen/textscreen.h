@@ -15,6 +15,7 @@
 #include "ts_label.h"
 #include "ts_radiobutton.h"
 #include "ts_screen.h"
+#include "ts_scrollpane.h"
 #include "ts_separator.h"
 #include "ts_spinctrl.h"
 #include "ts_strut.h"
