@@ -1,0 +1,18 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+// The program's window icon: a framed tambourine whose skin carries three setting
+// sliders, on a dark blue tile with rounded corners.
+
+constexpr int ICON_SIZE = 128;
+
+// Pixels row by row, each 0xRRGGBBAA (red in the top byte, alpha in the low byte).
+extern const std::array<uint32_t, ICON_SIZE * ICON_SIZE> setup_icon_pixels;
+
+// Gives the window the icon (the surface is made from the stored pixels and freed at
+// once); nothing happens when the window is null or the surface cannot be made.
+void SetSetupIcon(SDL_Window *window);

@@ -1,0 +1,68 @@
+#pragma once
+
+// Shared by the main-menu tests: runs the setup sequence's game choice for one game and
+// compares saved files with the hand-checked files in tests/data/setup/.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "d_mode.h"
+#include "isolation.h"
+#include "m_argv.h"
+#include "mainmenu.h"
+#include "ts_desktop.h"
+#include "ts_window.h"
+
+namespace mainmenu_test {
+
+struct GameFiles {
+    const char *game;   // as in the executable's name
+    const char *main;   // main configuration file
+    const char *extra;  // extra configuration file
+};
+
+inline constexpr GameFiles GAMES[] = {
+    {"zarn", "default.cfg", "tamber-zarn.cfg"},
+    {"gravane", "gravane.cfg", "tamber-gravane.cfg"},
+    {"varka", "varka.cfg", "tamber-varka.cfg"},
+    {"kestel", "kestel.cfg", "tamber-kestel.cfg"},
+};
+
+inline std::string GameName(const testing::TestParamInfo<GameFiles> &info) {
+    return info.param.game;
+}
+
+inline std::string Golden(const GameFiles &game, const char *file) {
+    return tamber_test::ReadFile(std::filesystem::path(TAMBER_SOURCE_DIR) / "tests" / "data" / "setup" /
+                                 game.game / file);
+}
+
+// The program as installed in the test directory under the game's name, with extra
+// arguments; the game is chosen from that name and BeginSetup runs.
+inline void StartGame(const GameFiles &game, std::vector<std::string> extra_args = {}) {
+    std::vector<std::string> args = {
+        (tamber_test::TestDir() / (std::string("tamber-") + game.game + "-setup")).string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    M_SetArgs(args);
+    M_FindExecutableDir();
+    testing::internal::CaptureStdout();
+    ChooseGame(BeginSetup);
+    testing::internal::GetCapturedStdout();
+}
+
+// Closes every window, as the program does before it ends.
+inline void CloseWindows() {
+    while (TS_Window *window = TS_GetActiveWindow()) {
+        TS_CloseWindow(window);
+    }
+}
+
+// Closes the windows a test leaves open.
+class MainMenuFixture : public testing::Test {
+  protected:
+    void TearDown() override { CloseWindows(); }
+};
+
+}  // namespace mainmenu_test
