@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ts_screen.h"
 
@@ -85,33 +87,49 @@ void BM_Floor(benchmark::State &state) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Repeated, and compared by the median, because the machine is usually busy with builds.
-constexpr int REPETITIONS = 5;
-BENCHMARK_CAPTURE(BM_UpdateScreen, small, "small")->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS);
-BENCHMARK_CAPTURE(BM_UpdateScreen, normal, "normal")->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS);
-BENCHMARK_CAPTURE(BM_UpdateScreen, large, "large")->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS);
+// Repeated and compared by the fastest repetition (and the median), because the machine
+// is usually busy with builds and interference only ever adds time.
+constexpr int REPETITIONS = 7;
+
+double Fastest(const std::vector<double> &v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+BENCHMARK_CAPTURE(BM_UpdateScreen, small, "small")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_UpdateScreen, normal, "normal")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK_CAPTURE(BM_UpdateScreen, large, "large")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Floor)
     ->Args({320, 200})
     ->Args({640, 400})
     ->Args({1280, 800})
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS);
+    ->Repetitions(REPETITIONS)
+    ->ComputeStatistics("min", Fastest);
 
 // Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+            if (run.run_type == Run::RT_Aggregate && !run.error_occurred &&
+                (run.aggregate_name == "median" || run.aggregate_name == "min")) {
                 std::string name = run.run_name.str();
                 name = name.substr(0, name.find("/repeats:"));
-                times[name] = run.GetAdjustedRealTime();
+                times[run.aggregate_name][name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, double> times;
+    std::map<std::string, std::map<std::string, double>> times;  // statistic -> benchmark -> us
 };
 
 }  // namespace
@@ -137,13 +155,17 @@ int main(int argc, char **argv) {
         {"BM_UpdateScreen/normal", "BM_Floor/640/400"},
         {"BM_UpdateScreen/large", "BM_Floor/1280/800"},
     };
-    std::printf("\nmedian update time / median floor time (target for normal: 1.2 or less)\n");
-    for (const auto &[update, floor] : pairs) {
-        const auto u = reporter.times.find(update);
-        const auto f = reporter.times.find(floor);
-        if (u != reporter.times.end() && f != reporter.times.end() && f->second > 0) {
-            std::printf("  %-24s %8.1f us   %-18s %8.1f us   ratio %.2f\n", update, u->second, floor,
-                        f->second, u->second / f->second);
+    for (const char *statistic : {"min", "median"}) {
+        std::printf("\n%s update time / %s floor time (target for normal: 1.2 or less)\n", statistic,
+                    statistic);
+        const auto &times = reporter.times[statistic];
+        for (const auto &[update, floor] : pairs) {
+            const auto u = times.find(update);
+            const auto f = times.find(floor);
+            if (u != times.end() && f != times.end() && f->second > 0) {
+                std::printf("  %-24s %8.1f us   %-18s %8.1f us   ratio %.2f\n", update, u->second, floor,
+                            f->second, u->second / f->second);
+            }
         }
     }
     return 0;
