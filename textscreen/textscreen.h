@@ -9,6 +9,7 @@
 #include "ts_desktop.h"
 #include "ts_draw.h"
 #include "ts_dropdown.h"
+#include "ts_fileselect.h"
 #include "ts_input.h"
 #include "ts_inputbox.h"
 #include "ts_keys.h"
