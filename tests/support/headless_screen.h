@@ -34,7 +34,8 @@ struct Pixels {
     uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * w + x]; }
 };
 
-// The renderer's whole output as drawn by the last screen update.
+// The renderer's whole output as drawn by the last screen update (the software renderer
+// that the dummy driver gets keeps the frame readable after presenting).
 Pixels ReadRenderedPixels();
 
 // 0xAARRGGBB of an SDL colour.

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -418,6 +419,28 @@ TEST(ScreenUpdateTest, OnlyTheClampedRectangleIsRendered) {
             }
         }
     }
+}
+
+// The shared screenshot helper writes a PNG of the whole output.
+TEST(ScreenScreenshotTest, SavesPng) {
+    HeadlessScreen screen("small");
+    ASSERT_TRUE(screen.ok());
+    FillScreen(FULL_BLOCK, TS_COLOR_RED);
+    TS_UpdateScreen();
+    const std::filesystem::path png = tamber_test::TestDir() / "shot.png";
+    ASSERT_TRUE(tamber_test::SaveScreenshot(png));
+    const std::string data = tamber_test::ReadFile(png);
+    ASSERT_GE(data.size(), 24u);
+    EXPECT_EQ(data.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
+               static_cast<unsigned char>(data[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 320u);  // IHDR width and height
+    EXPECT_EQ(be32(20), 200u);
+    EXPECT_FALSE(std::filesystem::exists(tamber_test::TestDir() / "shot.bmp"));
 }
 
 // A screen that is not open draws nothing and maps the mouse to the corner.
