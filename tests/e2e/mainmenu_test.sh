@@ -1,0 +1,91 @@
+#!/bin/bash
+# The main menu of each game, started as a user would: its title, quitting without
+# saving, the confirmation's Escape, quitting with saving (both files exactly as the
+# hand-checked ones), and the hidden key sequence with what it saves.
+source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
+e2e_init
+
+GOLDEN="${TAMBER_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}/tests/data/setup"
+declare -A MAIN_FILE=([zarn]=default.cfg [gravane]=gravane.cfg [varka]=varka.cfg [kestel]=kestel.cfg)
+declare -A LABEL=([zarn]=Zarn [gravane]=Gravane [varka]=Varka [kestel]=Kestel)
+
+# Starts the game's setup program and waits for its window, titled after the game.
+start() {
+    e2e_run_setup "$1"
+    e2e_wait_window "^Tamber ${LABEL[$1]} Setup ver 7\.0\.0\$"
+}
+
+# Fails unless the program ended with status 0.
+expect_clean_exit() {
+    e2e_wait_exit
+    e2e_expect_eq 0 "$E2E_APP_STATUS" "exit status of tamber-$1-setup"
+}
+
+# The value saved for NAME in either file, or "<absent>".
+saved() {
+    local value
+    for file in "$E2E_INSTALL/${MAIN_FILE[$1]}" "$E2E_INSTALL/tamber-$1.cfg"; do
+        if value=$(e2e_config_value "$file" "$2"); then
+            printf '%s\n' "$value"
+            return
+        fi
+    done
+    echo "<absent>"
+}
+
+for game in "${E2E_GAMES[@]}"; do
+    main="$E2E_INSTALL/${MAIN_FILE[$game]}"
+    extra="$E2E_INSTALL/tamber-$game.cfg"
+
+    # Escape asks, Escape on the question returns to the menu, then "  No   ".
+    start "$game"
+    sleep 0.5
+    e2e_screenshot "$game-main-menu"
+    e2e_keys Escape
+    sleep 0.5
+    e2e_screenshot "$game-confirm-quit"
+    e2e_keys Escape Escape Down Return
+    expect_clean_exit "$game"
+    [ ! -e "$main" ] || e2e_fail "$game: \"No\" wrote $main"
+    [ ! -e "$extra" ] || e2e_fail "$game: \"No\" wrote $extra"
+
+    # "  Yes  " writes both files, every bound variable with its default.
+    start "$game"
+    e2e_keys Escape Return
+    expect_clean_exit "$game"
+    cmp "$GOLDEN/$game/${MAIN_FILE[$game]}" "$main" || e2e_fail "$game: $main differs from the expected file"
+    cmp "$GOLDEN/$game/tamber-$game.cfg" "$extra" || e2e_fail "$game: $extra differs from the expected file"
+
+    # The key sequence, then Escape for its message, then quit with saving.
+    start "$game"
+    e2e_keys Up Up Down Down Left Right Left Right b a Return
+    sleep 0.5
+    e2e_screenshot "$game-key-sequence"
+    e2e_keys Escape Escape Return
+    expect_clean_exit "$game"
+    e2e_expect_eq 17 "$(saved "$game" key_up)" "$game: key_up"
+    e2e_expect_eq 30 "$(saved "$game" key_strafeleft)" "$game: key_strafeleft"
+    e2e_expect_eq 53 "$(saved "$game" key_jump)" "$game: key_jump"
+    e2e_expect_eq 73 "$(saved "$game" key_lookup)" "$game: key_lookup"
+    e2e_expect_eq 51 "$(saved "$game" key_prevweapon)" "$game: key_prevweapon"
+    e2e_expect_eq 29 "$(saved "$game" joyb_speed)" "$game: joyb_speed"
+    e2e_expect_eq 0 "$(saved "$game" dclick_use)" "$game: dclick_use"
+    e2e_expect_eq 77 "$(saved "$game" key_right)" "$game: key_right (not part of the sequence)"
+    case "$game" in
+        zarn)
+            e2e_expect_eq "<absent>" "$(saved "$game" key_flyup)" "$game: key_flyup"
+            ;;
+        gravane | varka)
+            e2e_expect_eq 82 "$(saved "$game" key_flyup)" "$game: key_flyup"
+            e2e_expect_eq 26 "$(saved "$game" key_invleft)" "$game: key_invleft"
+            e2e_expect_eq "<absent>" "$(saved "$game" key_lookUp)" "$game: key_lookUp"
+            ;;
+        kestel)
+            e2e_expect_eq 73 "$(saved "$game" key_lookUp)" "$game: key_lookUp"
+            e2e_expect_eq 26 "$(saved "$game" key_invLeft)" "$game: key_invLeft"
+            e2e_expect_eq 23 "$(saved "$game" key_mission)" "$game: key_mission"
+            e2e_expect_eq "<absent>" "$(saved "$game" key_flyup)" "$game: key_flyup"
+            ;;
+    esac
+    rm -f "$main" "$extra"
+done
