@@ -24,6 +24,10 @@ std::string player_name = "Player";
 int player_colour = 3;
 int volume = 8;
 float sensitivity = 1.5f;
+const char *difficulties[] = {"Easy", "Normal", "Hard", "Nightmarish"};
+int difficulty = 1;
+std::string data_file = "/usr/share/games/zarn/zarn.wad";
+const char *data_extensions[] = {"wad", nullptr};
 
 void OpenMessage(TS_Widget *, void *) {
     TS_MessageBox("Message", "A message box closes on Escape\nor a click on its action.");
@@ -36,15 +40,35 @@ void OpenAnotherWindow(TS_Widget *, void *) {
     TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_CENTER, 40 + window_count, 12 + window_count);
 }
 
-// Input boxes and spin controls, each bound to a variable.
+// A list of controls, longer than the pane that shows it.
+TS_Table *ControlsTable() {
+    const char *const controls[][2] = {
+        {"Move forward", "UP"},  {"Move backward", "DOWN"}, {"Turn left", "LEFT"},
+        {"Turn right", "RIGHT"}, {"Strafe left", ","},      {"Strafe right", "."},
+        {"Fire", "CTRL"},        {"Use", "SPACE"},          {"Run", "SHIFT"},
+        {"Map", "TAB"},
+    };
+    TS_Table *table = TS_NewTable(2);
+    TS_SetColumnWidths(table, 15, 6);
+    for (const auto &control : controls) {
+        TS_AddWidgets(table, TS_NewLabel(control[0]), TS_NewButton(control[1]));
+    }
+    return table;
+}
+
+// Input boxes, spin controls, a dropdown list, a file selector and a scroll pane.
 void OpenEntryWindow(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Entry widgets");
     TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_BOTTOM, 44, 22);
-    TS_AddWidget(window, TS_MakeTable(2, TS_NewLabel("Name "), TS_NewInputBox(&player_name, 16),
-                                      TS_NewLabel("Colour "), TS_NewIntInputBox(&player_colour, 4),
-                                      TS_NewLabel("Volume "), TS_NewSpinControl(&volume, 0, 15),
-                                      TS_NewLabel("Mouse speed "),
-                                      TS_NewFloatSpinControl(&sensitivity, 0.5f, 5.0f), nullptr));
+    TS_AddWidget(
+        window,
+        TS_MakeTable(2, TS_NewLabel("Name "), TS_NewInputBox(&player_name, 16), TS_NewLabel("Colour "),
+                     TS_NewIntInputBox(&player_colour, 4), TS_NewLabel("Volume "),
+                     TS_NewSpinControl(&volume, 0, 15), TS_NewLabel("Mouse speed "),
+                     TS_NewFloatSpinControl(&sensitivity, 0.5f, 5.0f), TS_NewLabel("Skill "),
+                     TS_NewDropdownList(&difficulty, difficulties, 4), TS_NewLabel("Data file "),
+                     TS_NewFileSelector(&data_file, 24, "Select a data file", data_extensions), nullptr));
+    TS_AddWidgets(window, TS_NewSeparator("Controls"), TS_NewScrollPane(30, 4, ControlsTable()));
 }
 
 void QuitAll(TS_Widget *, void *) {
