@@ -31,21 +31,6 @@ void AddSearchDir(std::string dir) {
     }
 }
 
-// Every part of text between separators, in order, empty parts included.
-std::vector<std::string> SplitText(const std::string &text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(separator, start);
-        if (end == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // The games' folders in the platform's data directories (there is no registry of installs here).
 void AddDataDirs() {
     for (const std::string &base : I_DataDirectories()) {
@@ -65,7 +50,7 @@ void BuildSearchDirs() {
         AddSearchDir(*dir);
     }
     if (const std::optional<std::string> path = M_EnvLookup("ZARNWADPATH")) {
-        for (std::string &dir : SplitText(*path, ';')) {
+        for (std::string &dir : M_SplitString(*path, ';')) {
             AddSearchDir(std::move(dir));
         }
     }

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <ranges>
 #include <vector>
 
 #include "i_platform.h"
@@ -135,9 +134,9 @@ std::vector<std::string> I_DataDirectories() {
     if (!data_dirs || data_dirs->empty()) {
         data_dirs = "/usr/local/share:/usr/share";
     }
-    for (const auto part : std::views::split(*data_dirs, ':')) {
-        if (!part.empty()) {
-            dirs.emplace_back(part.begin(), part.end());
+    for (std::string &dir : M_SplitString(*data_dirs, ':')) {
+        if (!dir.empty()) {
+            dirs.push_back(std::move(dir));
         }
     }
     return dirs;

@@ -251,3 +251,17 @@ int M_FormatBoundedV(char *buf, std::size_t size, const char *format, std::va_li
     }
     return result;
 }
+
+std::vector<std::string> M_SplitString(const std::string &text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}

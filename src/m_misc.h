@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // File operations take UTF-8 paths; they report failure to the caller and print nothing.
 
@@ -75,6 +76,9 @@ bool M_HasSuffix(std::string_view text, std::string_view suffix);
 
 // True when a and b are equal ignoring ASCII letter case.
 bool M_StringEqualIgnoreCase(std::string_view a, std::string_view b);
+
+// Every part of text between separators, in order, empty parts included.
+std::vector<std::string> M_SplitString(const std::string &text, char separator);
 
 // Lower-cases every character in place ("C" locale).
 void M_ToLower(std::string &text);
