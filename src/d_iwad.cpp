@@ -14,13 +14,13 @@
 namespace {
 
 // The games' usual folder names at the root of the file system.
-constexpr const char *ROOT_DIRS[] = {
+constexpr const char *root_dirs[] = {
     "zarn2",  "morvessa", "qel",      "zarn_se", "zarn",    "zarns",
     "zarnsw", "gravane",  "grvne_se", "varka",   "varkadk", "kestel",
 };
 
 // Each data directory holds one folder per game below "games".
-constexpr const char *DATA_SUBDIRS[] = {"/games/zarn", "/games/gravane", "/games/varka", "/games/kestel"};
+constexpr const char *data_subdirs[] = {"/games/zarn", "/games/gravane", "/games/varka", "/games/kestel"};
 
 std::vector<std::string> search_dirs;
 bool search_dirs_built = false;
@@ -34,7 +34,7 @@ void AddSearchDir(std::string dir) {
 // The games' folders in the platform's data directories (there is no registry of installs here).
 void AddDataDirs() {
     for (const std::string &base : I_DataDirectories()) {
-        for (const char *subdir : DATA_SUBDIRS) {
+        for (const char *subdir : data_subdirs) {
             AddSearchDir(base + subdir);
         }
     }
@@ -55,7 +55,7 @@ void BuildSearchDirs() {
         }
     }
     AddDataDirs();
-    for (const char *dir : ROOT_DIRS) {
+    for (const char *dir : root_dirs) {
         AddSearchDir(std::string(DIR_SEPARATOR_S) + dir);
     }
 }

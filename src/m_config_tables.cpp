@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr ConfigVariableSpec MAIN_TABLE[] = {
+constexpr ConfigVariableSpec main_table[] = {
     {"mouse_sensitivity", DEFAULT_INT},
     {"mouse_sensitivity_x2", DEFAULT_INT},
     {"mouse_sensitivity_y", DEFAULT_INT},
@@ -94,7 +94,7 @@ constexpr ConfigVariableSpec MAIN_TABLE[] = {
     {"comport", DEFAULT_INT},
 };
 
-constexpr ConfigVariableSpec EXTRA_TABLE[] = {
+constexpr ConfigVariableSpec extra_table[] = {
     {"video_driver", DEFAULT_STRING},
     {"window_position", DEFAULT_STRING},
     {"fullscreen", DEFAULT_INT},
@@ -345,14 +345,14 @@ constexpr ConfigVariableSpec EXTRA_TABLE[] = {
     {"tamber_widescreen", DEFAULT_INT},
 };
 
-static_assert(std::size(MAIN_TABLE) == MAIN_VARIABLE_COUNT);
-static_assert(std::size(EXTRA_TABLE) == EXTRA_VARIABLE_COUNT);
+static_assert(std::size(main_table) == MAIN_VARIABLE_COUNT);
+static_assert(std::size(extra_table) == EXTRA_VARIABLE_COUNT);
 
 }  // namespace
 
 std::span<const ConfigVariableSpec> M_MainTable() {
-    return MAIN_TABLE;
+    return main_table;
 }
 std::span<const ConfigVariableSpec> M_ExtraTable() {
-    return EXTRA_TABLE;
+    return extra_table;
 }
