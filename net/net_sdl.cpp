@@ -35,6 +35,14 @@ int port = DEFAULT_PORT;
 NetAddress **addr_table = nullptr;
 int addr_table_size = -1;
 
+// Takes "-port" as the current port (both openings read it).
+void ReadPortOption() {
+    const int p = M_FindParameterWithArgs("-port", 1);
+    if (p > 0) {
+        port = std::atoi(myargv[p + 1].c_str());
+    }
+}
+
 // Opens the socket on local_port (0: any free port); false when that fails.
 bool OpenSocket(int local_port) {
     if (SDLNet_Init() < 0) {
@@ -66,10 +74,7 @@ bool NET_SDL_InitClient() {
     if (initialised) {
         return true;
     }
-    const int p = M_FindParameterWithArgs("-port", 1);
-    if (p > 0) {
-        port = std::atoi(myargv[p + 1].c_str());
-    }
+    ReadPortOption();
     if (!OpenSocket(0)) {
         I_Error("NET_SDL_InitClient: Unable to open a socket!");
     }
@@ -81,6 +86,7 @@ bool NET_SDL_InitServer() {
     if (initialised) {
         return true;
     }
+    ReadPortOption();
     if (!OpenSocket(port)) {
         I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
     }

@@ -11,7 +11,7 @@ inline constexpr int DEFAULT_PORT = 2342;
 // Opens a socket on a free local port; reads "-port" the first time.
 bool NET_SDL_InitClient();
 
-// Opens a socket on the current port.
+// Opens a socket on the current port (2342, or "-port", read the first time).
 bool NET_SDL_InitServer();
 
 void NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet);

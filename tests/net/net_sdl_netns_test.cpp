@@ -244,6 +244,15 @@ TEST_F(NetSdlTest, ServerSocketListensOnTheCurrentPort) {
     EXPECT_EQ(NET_SDL_LocalPort(), 2342);
 }
 
+TEST_F(NetSdlTest, ServerSocketTakesThePortOption) {
+    M_SetArgs({"net_sdl_test", "-port", "5001"});
+    ASSERT_TRUE(NET_SDL_InitServer());
+    EXPECT_EQ(NET_SDL_LocalPort(), 5001);
+    NetAddress *addr = NET_SDL_LookupHost("127.0.0.1");
+    ASSERT_NE(addr, nullptr);
+    EXPECT_EQ(ntohs(addr->ip.port), 5001);
+}
+
 TEST_F(NetSdlDeathTest, TransportFailuresAreFatal) {
     EXPECT_EXIT(
         {
