@@ -62,17 +62,21 @@ TEST(Startup, VersionIsAnsweredBeforeAnythingElse) {
     }
 }
 
+// The setup sequence would wait for input without end; a game name that the game choice
+// refuses stops the program right after the hand-over, so the tests can see it was reached.
 TEST(Startup, VersionInsideAResponseFileHasNoEffect) {
-    WriteFile("v.rsp", "-version\n");
+    WriteFile("v.rsp", "-version -nogui -game none\n");
     const Outcome outcome = RunSetupProgram({"@v.rsp"});
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.out, "Found response file v.rsp!\n");
+    EXPECT_EQ(outcome.err, "Invalid parameter - 'none'\n\n");
 }
 
-TEST(Startup, EndsAtTheHandOverWithStatusZero) {
-    const Outcome outcome = RunSetupProgram({});
-    EXPECT_EQ(outcome.status, 0);
+TEST(Startup, HandsOverToTheGameChoice) {
+    const Outcome outcome = RunSetupProgram({"-nogui", "-game", "none"});
+    EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Invalid parameter - 'none'\n\n");
 }
 
 TEST(Startup, BadResponseFilesStopBeforeAnythingRuns) {
