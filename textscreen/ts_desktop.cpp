@@ -101,6 +101,10 @@ void TS_RemoveDesktopWindow(TS_Window *window) {
     TS_SetWidgetFocus(TS_GetActiveWindow(), 1);
 }
 
+int TS_IsDesktopWindow(const TS_Window *window) {
+    return std::find(desktop.windows.begin(), desktop.windows.end(), window) != desktop.windows.end();
+}
+
 void TS_SetDesktopTitle(const char *title) {
     if (title != nullptr) {
         desktop.title = title;

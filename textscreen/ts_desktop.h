@@ -43,3 +43,5 @@ inline int TS_IsMouseButton(KeyCode key) {
 // Toolkit-internal: windows join and leave the stack.
 void TS_AddDesktopWindow(TS_Window *window);
 void TS_RemoveDesktopWindow(TS_Window *window);
+// 1 while the window is on the stack (the pointer is only compared, never followed).
+int TS_IsDesktopWindow(const TS_Window *window);

@@ -40,6 +40,13 @@ TS_Window *TS_NewWindow(const char *title) {
 }
 
 void TS_CloseWindow(TS_Window *window) {
+    // A "closed" handler may close the window again, and a second handler of the press
+    // that closed it may do so once it is gone: the stack is asked before the window
+    // itself is touched.
+    if (!TS_IsDesktopWindow(window) || window->closing) {
+        return;
+    }
+    window->closing = true;
     TS_EmitSignal(window, "closed");
     TS_RemoveDesktopWindow(window);
     for (TS_Widget *&action : window->actions) {

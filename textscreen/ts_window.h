@@ -57,6 +57,8 @@ struct TS_Window : TS_Table {
     unsigned int window_w = 0, window_h = 0;
 
     std::optional<std::string> help_url;
+
+    bool closing = false;  // set while TS_CloseWindow runs, so that it runs once
 };
 
 // Opens a window on top of the stack (title may be null) with an untitled separator as
@@ -64,7 +66,8 @@ struct TS_Window : TS_Table {
 // window takes the focus. The desktop owns it until TS_CloseWindow.
 TS_Window *TS_NewWindow(const char *title);
 // Emits "closed", removes the window from the stack (the new top gets the focus) and
-// destroys it with its widgets and actions.
+// destroys it with its widgets and actions. Closing a window that is closing or closed
+// already (from a handler) does nothing.
 void TS_CloseWindow(TS_Window *window);
 
 void TS_SetWindowPosition(TS_Window *window, int horiz_align, int vert_align, int x, int y);

@@ -197,6 +197,33 @@ TEST_F(WindowTest, CloseEmitsClosedAndFreesEverything) {
     EXPECT_EQ(TS_GetActiveWindow(), nullptr);
 }
 
+void CloseWindowAgain(TS_Widget *, void *user_data) {
+    TS_CloseWindow(static_cast<TS_Window *>(user_data));
+}
+
+TEST_F(WindowTest, ClosingAgainFromAHandlerIsHarmless) {
+    // A "closed" handler that closes its own window, and a second close handler on the
+    // press that already closed it: each window is freed once, the one below takes over.
+    enum Where { CLOSED_SIGNAL, ESCAPE_PRESS };
+    const Where cases[] = {CLOSED_SIGNAL, ESCAPE_PRESS};
+    for (Where where : cases) {
+        SCOPED_TRACE(where == CLOSED_SIGNAL ? "closed signal" : "second handler of the press");
+        TS_Window *below = TS_NewWindow("below");
+        TS_Window *window = TS_NewWindow("T");
+        if (where == CLOSED_SIGNAL) {
+            TS_SignalConnect(window, "closed", CloseWindowAgain, window);
+            TS_CloseWindow(window);
+        } else {
+            TS_SignalConnect(window->actions[TS_WINDOW_LEFT], "pressed", CloseWindowAgain, window);
+            EXPECT_EQ(TS_WindowKeyPress(window, KC_ESCAPE), 1);
+        }
+        EXPECT_EQ(TS_GetActiveWindow(), below);
+        EXPECT_EQ(TS_NumWindows(), 1);
+        EXPECT_EQ(below->focused, 1);
+        TS_CloseWindow(below);
+    }
+}
+
 // Records the keys and clicks a window's listeners see; consume decides the result.
 struct Listener {
     std::vector<std::string> log;
