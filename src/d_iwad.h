@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ inline constexpr IwadEntry iwads[] = {
 };
 
 // The most directories the search list holds; later ones are dropped.
-inline constexpr size_t MAX_IWAD_DIRS = 128;
+inline constexpr std::size_t MAX_IWAD_DIRS = 128;
 
 // True when the name is one of the known main data-file names, ignoring case.
 bool IsIwadName(std::string_view name);
