@@ -75,6 +75,12 @@ std::unique_ptr<LaunchContext> BeginIn(const std::string &dir, bool owns_dir) {
     return context;
 }
 
+// The launch flows cannot go on without a response file; their settings are saved.
+[[noreturn]] void ExitWithOpenError() {
+    std::fprintf(stderr, "%s\n", OPEN_ERROR);
+    std::exit(-1);
+}
+
 bool HoldsWhiteSpace(std::string_view text) {
     return text.find_first_of(" \t\n\v\f\r") != std::string_view::npos;
 }
@@ -87,6 +93,25 @@ std::string GamePath() {
                         GetGameExecutable());
 }
 
+// Closes the response file and, when it was written whole, starts the game and waits
+// for it; the response file (and the directory the context owns) is removed either way.
+// Empty when a write or the close failed (a full disk, say): the game would have read
+// a file cut short.
+std::optional<int> RunLaunch(std::unique_ptr<LaunchContext> context) {
+    std::FILE *stream = context->stream.release();
+    const bool written = std::ferror(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    std::optional<int> result;
+    if (written && closed) {
+        result = I_RunProgram(GamePath(), M_StringJoin("@", context->path));
+    }
+    M_RemoveFile(context->path);
+    if (context->owns_dir) {
+        RemoveLaunchDir(context->dir);
+    }
+    return result;
+}
+
 }  // namespace
 
 std::unique_ptr<LaunchContext> LAUNCH_Begin() {
@@ -96,8 +121,7 @@ std::unique_ptr<LaunchContext> LAUNCH_Begin() {
         if (dir) {
             RemoveLaunchDir(*dir);
         }
-        std::fprintf(stderr, "%s\n", OPEN_ERROR);
-        std::exit(-1);
+        ExitWithOpenError();
     }
     return context;
 }
@@ -122,13 +146,11 @@ void LAUNCH_AddOwnArguments(LaunchContext &context) {
 }
 
 int LAUNCH_Run(std::unique_ptr<LaunchContext> context) {
-    context->stream.reset();
-    const int result = I_RunProgram(GamePath(), M_StringJoin("@", context->path));
-    M_RemoveFile(context->path);
-    if (context->owns_dir) {
-        RemoveLaunchDir(context->dir);
+    const std::optional<int> result = RunLaunch(std::move(context));
+    if (!result) {
+        ExitWithOpenError();
     }
-    return result;
+    return *result;
 }
 
 bool LAUNCH_OpenFolder(const std::string &path) {
@@ -154,25 +176,24 @@ void LAUNCH_TestControls() {
             context = BeginIn(*dir, false);
         }
     }
-    if (context == nullptr) {
-        // Ending the program here would throw the user's unsaved edits away.
-        if (dir) {
-            RemoveLaunchDir(*dir);
-        }
-        TS_CloseWindow(box);
-        TS_MessageBox(nullptr, "%s", OPEN_ERROR);
-        return;
+    bool written = false;
+    if (context != nullptr) {
+        LAUNCH_AddLine(*context, "-testcontrols");
+        LAUNCH_AddLine(*context, "-config \"%s\"", main_path.c_str());
+        LAUNCH_AddLine(*context, "-extraconfig \"%s\"", extra_path.c_str());
+        written = RunLaunch(std::move(context)).has_value();
     }
 
-    LAUNCH_AddLine(*context, "-testcontrols");
-    LAUNCH_AddLine(*context, "-config \"%s\"", main_path.c_str());
-    LAUNCH_AddLine(*context, "-extraconfig \"%s\"", extra_path.c_str());
-    LAUNCH_Run(std::move(context));
-
     TS_CloseWindow(box);
-    M_RemoveFile(main_path);
-    M_RemoveFile(extra_path);
-    RemoveLaunchDir(*dir);
+    if (dir) {
+        M_RemoveFile(main_path);
+        M_RemoveFile(extra_path);
+        RemoveLaunchDir(*dir);
+    }
+    if (!written) {
+        // Ending the program here would throw the user's unsaved edits away.
+        TS_MessageBox(nullptr, "%s", OPEN_ERROR);
+    }
 }
 
 void LAUNCH_SaveAndLaunch() {

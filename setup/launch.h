@@ -38,7 +38,9 @@ void LAUNCH_AddOwnArguments(LaunchContext &context);
 // and the response file's path, and waits for it without limit. Then removes the
 // response file and its directory, also when the game could not be started. Returns
 // the game's exit status, or -1 when it could not be started (the reason is printed
-// on stderr) or did not exit normally.
+// on stderr) or did not exit normally. When the response file could not be written
+// whole (a full disk, say), nothing is started: as in LAUNCH_Begin, "Error opening
+// response file" on stderr and the program ends with status -1.
 int LAUNCH_Run(std::unique_ptr<LaunchContext> context);
 
 // Asks the desktop to open the folder in its file manager; true when it accepted.
@@ -48,8 +50,9 @@ bool LAUNCH_OpenFolder(const std::string &path);
 // current (unsaved) settings to temporary copies "tmp.cfg" and "extratmp.cfg" beside
 // the response file, starts the game with "-testcontrols", "-config" and
 // "-extraconfig" naming them, and returns when the game has ended, with the copies
-// removed. The user's configuration files are not touched. When the temporary files
-// cannot be created, a message box says so and nothing is started.
+// removed. The user's configuration files are not touched. When the files cannot
+// be created, or the response file not written whole, a message box says so and
+// nothing is started.
 void LAUNCH_TestControls();
 
 // The main menu's launch entry: saves both configuration files, shuts the text

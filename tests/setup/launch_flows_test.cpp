@@ -2,8 +2,17 @@
 // run in-process against the stand-in game (tools/standin-game), which logs the
 // response file and the configuration files it was given.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include <filesystem>
 #include <set>
@@ -59,6 +68,54 @@ bool ScreenShows(const std::string &text) {
         }
     }
     return false;
+}
+
+// Gives this process mounts of its own, so that what it mounts vanishes with it.
+bool EnterPrivateMounts() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (uid == 0) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            return false;
+        }
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return false;
+        }
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// For a death-test child only: mounts a tiny file system on dir and fills it with one
+// file, "filler", so that every later write there fails with ENOSPC.
+void FillDiskAt(const fs::path &dir) {
+    if (!EnterPrivateMounts() || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        std::fprintf(stderr, "cannot mount a tiny file system: %s\n", std::strerror(errno));
+        std::_Exit(99);
+    }
+    const int fd = open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    static const char block[4096] = {};
+    while (fd >= 0 && write(fd, block, sizeof(block)) > 0) {
+    }
+    if (fd < 0 || errno != ENOSPC) {
+        std::fprintf(stderr, "cannot fill the tiny file system: %s\n", std::strerror(errno));
+        std::_Exit(99);
+    }
+    close(fd);
+}
+
+// What is left in dir besides the filler, as " name" for each entry.
+std::string Leftovers(const fs::path &dir) {
+    std::string names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename() != "filler") {
+            names += " " + entry.path().filename().string();
+        }
+    }
+    return names;
 }
 
 // The first game set up as the setup sequence does it: the program in the test
@@ -187,6 +244,29 @@ TEST_F(LaunchFlowsTest, TestControlsWithUnusableTempReportsItAndKeepsTheEdits) {
     EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
 }
 
+TEST_F(LaunchFlowsTest, TestControlsOnAFullDiskReportsItAndStartsNothing) {
+    EXPECT_EXIT(
+        {
+            FillDiskAt(temp_dir);
+            OpenScreenWithWindow();
+            LAUNCH_TestControls();
+            // Back in the program, with a message box on top of the window.
+            TS_DrawDesktop();
+            std::fprintf(stderr, "windows %d, error shown %d, start shown %d\n", TS_NumWindows(),
+                         ScreenShows("Error opening response file"), ScreenShows("Starting Zarn"));
+            std::fprintf(stderr, "left behind:%s\n", Leftovers(temp_dir).c_str());
+            while (TS_GetActiveWindow() != nullptr) {
+                TS_CloseWindow(TS_GetActiveWindow());
+            }
+            TS_Shutdown();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "windows 2, error shown 1, start shown 0\nleft behind:\n$");
+    EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+    EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
+    EXPECT_TRUE(fs::is_empty(temp_dir));
+}
+
 TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
     struct Case {
         const char *name;
@@ -239,6 +319,39 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchWithUnusableTempSavesFirstThenFails) {
     EXPECT_NE(ReadFile(TestDir() / "default.cfg").find("mouse_sensitivity             7\n"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+}
+
+// Where the launch flow's child checks what it left (it ends inside the launcher).
+fs::path full_disk_dir;
+
+TEST_F(LaunchFlowsTest, SaveAndLaunchOnAFullDiskEndsWithAnErrorAndStartsNothing) {
+    struct Case {
+        const char *name;
+        std::string own_argument;
+    };
+    // A short file fails only when it is closed; a long one already while it is written.
+    const Case cases[] = {{"short response file", "-nomonsters"},
+                          {"long response file", std::string(20000, 'x')}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(TestDir() / "game.log");
+        EXPECT_EXIT(
+            {
+                FillDiskAt(temp_dir);
+                full_disk_dir = temp_dir;
+                std::atexit(
+                    [] { std::fprintf(stderr, "left behind:%s\n", Leftovers(full_disk_dir).c_str()); });
+                M_SetArgs({(TestDir() / "tamber-zarn-setup").string(), c.own_argument});
+                mouse_sensitivity = 7;
+                LAUNCH_SaveAndLaunch();
+            },
+            testing::ExitedWithCode(255), "^Error opening response file\nleft behind:\n$");
+        EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+        EXPECT_TRUE(fs::is_empty(temp_dir));
+        // The configuration was saved before the launch began.
+        EXPECT_NE(ReadFile(TestDir() / "default.cfg").find("mouse_sensitivity             7\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace
