@@ -1,40 +1,18 @@
 #include "ts_checkbox.h"
 
-#include "ts_draw.h"
-#include "ts_screen.h"
-#include "ts_utf8.h"
+#include "ts_choice.h"
 
 namespace {
 
 void CheckBoxSizeCalc(TS_Widget *widget) {
     auto *checkbox = static_cast<TS_CheckBox *>(widget);
-    checkbox->w = TS_UTF8_Strlen(checkbox->label.c_str()) + 5;
-    checkbox->h = 1;
+    TS_CalcChoiceSize(checkbox, checkbox->label);
 }
 
 void CheckBoxDraw(TS_Widget *widget) {
     auto *checkbox = static_cast<TS_CheckBox *>(widget);
-    // The brackets keep the container's background; only the label shows focus.
-    TS_SavedColors colors;
-    TS_SaveColors(&colors);
-    TS_FGColor(TS_COLOR_BRIGHT_CYAN);
-    TS_DrawString("(");
-    TS_FGColor(TS_COLOR_BRIGHT_WHITE);
-    if ((*checkbox->variable != 0) != (checkbox->inverted != 0)) {
-        TS_DrawCodePageString("\x07");
-    } else {
-        TS_DrawString(" ");
-    }
-    TS_FGColor(TS_COLOR_BRIGHT_CYAN);
-    TS_DrawString(") ");
-    TS_RestoreColors(&colors);
-
-    TS_SetWidgetBG(checkbox);
-    TS_DrawString(checkbox->label.c_str());
-    for (int i = static_cast<int>(TS_UTF8_Strlen(checkbox->label.c_str()));
-         i < static_cast<int>(checkbox->w) - 4; ++i) {
-        TS_DrawString(" ");
-    }
+    const bool ticked = (*checkbox->variable != 0) != (checkbox->inverted != 0);
+    TS_DrawChoice(checkbox, checkbox->label, ticked, static_cast<int>(checkbox->w) - 4);
 }
 
 void Toggle(TS_CheckBox *checkbox) {

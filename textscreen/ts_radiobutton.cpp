@@ -1,39 +1,18 @@
 #include "ts_radiobutton.h"
 
-#include "ts_draw.h"
-#include "ts_screen.h"
-#include "ts_utf8.h"
+#include "ts_choice.h"
 
 namespace {
 
 void RadioButtonSizeCalc(TS_Widget *widget) {
     auto *radio = static_cast<TS_RadioButton *>(widget);
-    radio->w = TS_UTF8_Strlen(radio->label.c_str()) + 5;
-    radio->h = 1;
+    TS_CalcChoiceSize(radio, radio->label);
 }
 
 void RadioButtonDraw(TS_Widget *widget) {
     auto *radio = static_cast<TS_RadioButton *>(widget);
-    TS_SavedColors colors;
-    TS_SaveColors(&colors);
-    TS_FGColor(TS_COLOR_BRIGHT_CYAN);
-    TS_DrawString("(");
-    TS_FGColor(TS_COLOR_BRIGHT_WHITE);
-    if (*radio->variable == radio->value) {
-        TS_DrawCodePageString("\x07");
-    } else {
-        TS_DrawString(" ");
-    }
-    TS_FGColor(TS_COLOR_BRIGHT_CYAN);
-    TS_DrawString(") ");
-    TS_RestoreColors(&colors);
-
-    TS_SetWidgetBG(radio);
-    TS_DrawString(radio->label.c_str());
-    for (int i = static_cast<int>(TS_UTF8_Strlen(radio->label.c_str())); i < static_cast<int>(radio->w) - 5;
-         ++i) {
-        TS_DrawString(" ");
-    }
+    // The label's part is one cell narrower than a check box's.
+    TS_DrawChoice(radio, radio->label, *radio->variable == radio->value, static_cast<int>(radio->w) - 5);
 }
 
 void Select(TS_RadioButton *radio) {
