@@ -138,10 +138,13 @@ void TS_DrawDesktop() {
 
     DrawHelpHint();
 
-    // A copy, so that a widget opening or closing a window while drawing is harmless.
+    // A copy, so that a widget opening or closing a window while drawing is harmless:
+    // a window closed meanwhile is skipped.
     std::vector<TS_Window *> windows = desktop.windows;
     for (TS_Window *window : windows) {
-        TS_DrawWindow(window);
+        if (TS_IsDesktopWindow(window)) {
+            TS_DrawWindow(window);
+        }
     }
 
     TS_UpdateScreen();

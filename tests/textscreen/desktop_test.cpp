@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "headless_screen.h"
@@ -245,6 +246,49 @@ TEST_F(DesktopTest, LoopWithAPeriodicCallback) {
 TEST_F(DesktopTest, LoopWithNoWindowReturnsAtOnce) {
     TS_RunEventLoop();
     EXPECT_TRUE(sleeps.empty());
+}
+
+// A widget whose drawing closes another window.
+struct Closer : TS_Widget {
+    TS_Window *target = nullptr;
+};
+
+void CloserSizeCalc(TS_Widget *widget) {
+    widget->w = 1;
+    widget->h = 1;
+}
+
+void CloserDraw(TS_Widget *widget) {
+    auto *closer = static_cast<Closer *>(widget);
+    if (closer->target != nullptr) {
+        TS_CloseWindow(std::exchange(closer->target, nullptr));
+    }
+}
+
+const TS_WidgetClass closer_class = {
+    .selectable = nullptr,
+    .size_calc = CloserSizeCalc,
+    .draw = CloserDraw,
+    .key_press = nullptr,
+    .destroy = nullptr,
+    .mouse_press = nullptr,
+    .layout = nullptr,
+    .focus_change = nullptr,
+};
+
+TEST_F(DesktopTest, AWindowClosedWhileDrawingIsNotDrawn) {
+    TS_Window *below = TS_NewWindow("below");
+    TS_SetWindowPosition(below, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
+    TS_Window *above = TS_NewWindow("above");
+    TS_SetWindowPosition(above, TS_HORIZ_LEFT, TS_VERT_TOP, 40, 10);
+    auto *closer = new Closer;
+    TS_InitWidget(closer, &closer_class);
+    closer->target = above;
+    TS_AddWidget(below, closer);
+    TS_DrawDesktop();
+    EXPECT_EQ(TS_NumWindows(), 1);
+    EXPECT_EQ(TS_GetActiveWindow(), below);
+    EXPECT_EQ(CellGlyph(40, 10), 0xB1);  // only the desktop where the closed window was
 }
 
 TEST_F(DesktopTest, StackOrder) {
