@@ -360,8 +360,7 @@ int TableMousePress(TS_Widget *widget, int x, int y, KeyCode button) {
         if (!IsWidget(cell)) {
             continue;
         }
-        if (x >= cell->x && x < cell->x + static_cast<int>(cell->w) && y >= cell->y &&
-            y < cell->y + static_cast<int>(cell->h)) {
+        if (TS_WidgetContains(cell, x, y)) {
             if (TS_SelectableWidget(cell)) {
                 SelectIndex(table, i);
             }

@@ -107,6 +107,11 @@ void TS_SetWidgetAlign(TS_Widget *widget, int align) {
     widget->align = align;
 }
 
+int TS_WidgetContains(const TS_Widget *widget, int x, int y) {
+    return x >= widget->x && x < widget->x + static_cast<int>(widget->w) && y >= widget->y &&
+           y < widget->y + static_cast<int>(widget->h);
+}
+
 int TS_HoveringOverWidget(TS_Widget *widget) {
     TS_Widget *active = TS_GetActiveWindow();
     if (active == nullptr) {
@@ -121,8 +126,7 @@ int TS_HoveringOverWidget(TS_Widget *widget) {
     }
     int x, y;
     TS_GetMousePosition(&x, &y);
-    return x >= widget->x && x < widget->x + static_cast<int>(widget->w) && y >= widget->y &&
-           y < widget->y + static_cast<int>(widget->h);
+    return TS_WidgetContains(widget, x, y);
 }
 
 void TS_SetWidgetBG(TS_Widget *widget) {

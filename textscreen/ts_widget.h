@@ -94,6 +94,8 @@ int TS_SelectableWidget(TS_Widget *widget);
 void TS_SetWidgetFocus(TS_Widget *widget, int focused);
 void TS_SetWidgetAlign(TS_Widget *widget, int align);
 
+// 1 when cell (x, y) lies in the widget's rectangle [x, x + w) x [y, y + h).
+int TS_WidgetContains(const TS_Widget *widget, int x, int y);
 // 1 when the widget belongs to the active window and the mouse is over it.
 int TS_HoveringOverWidget(TS_Widget *widget);
 // Background for a selectable widget's body: grey when focused, cyan when hovered,

@@ -16,15 +16,6 @@
 #include "ts_separator.h"
 #include "ts_utf8.h"
 
-namespace {
-
-bool Contains(const TS_Widget *widget, int x, int y) {
-    return x >= widget->x && x < widget->x + static_cast<int>(widget->w) && y >= widget->y &&
-           y < widget->y + static_cast<int>(widget->h);
-}
-
-}  // namespace
-
 TS_Window *TS_NewWindow(const char *title) {
     auto *window = new TS_Window;
     TS_InitTable(window, 1);
@@ -221,12 +212,12 @@ int TS_WindowMousePress(TS_Window *window, KeyCode button) {
         window->mouse_listener(window, x, y, button, window->mouse_listener_data)) {
         return 1;
     }
-    if (Contains(window, x, y)) {
+    if (TS_WidgetContains(window, x, y)) {
         TS_WidgetMousePress(window, x, y, button);
         return 1;
     }
     for (TS_Widget *action : window->actions) {
-        if (action != nullptr && Contains(action, x, y)) {
+        if (action != nullptr && TS_WidgetContains(action, x, y)) {
             // Re-apply the focus to the selected widget before the action runs.
             int focused = window->focused;
             TS_SetWidgetFocus(window, 0);
