@@ -62,6 +62,13 @@ void SelectHandler(TS_Widget *, void *user_data) {
     TS_WidgetKeyPress(static_cast<TS_Window *>(user_data), KC_ENTER);
 }
 
+// An action on Escape that closes the window.
+TS_WindowAction *NewCloseAction(TS_Window *window, const char *label) {
+    TS_WindowAction *action = TS_NewWindowAction(KC_ESCAPE, label);
+    TS_SignalConnect(action, "pressed", CloseWindowHandler, window);
+    return action;
+}
+
 }  // namespace
 
 const TS_WidgetClass ts_window_action_class = {
@@ -84,15 +91,11 @@ TS_WindowAction *TS_NewWindowAction(KeyCode key, const char *label) {
 }
 
 TS_WindowAction *TS_NewWindowEscapeAction(TS_Window *window) {
-    TS_WindowAction *action = TS_NewWindowAction(KC_ESCAPE, "Close");
-    TS_SignalConnect(action, "pressed", CloseWindowHandler, window);
-    return action;
+    return NewCloseAction(window, "Close");
 }
 
 TS_WindowAction *TS_NewWindowAbortAction(TS_Window *window) {
-    TS_WindowAction *action = TS_NewWindowAction(KC_ESCAPE, "Abort");
-    TS_SignalConnect(action, "pressed", CloseWindowHandler, window);
-    return action;
+    return NewCloseAction(window, "Abort");
 }
 
 TS_WindowAction *TS_NewWindowSelectAction(TS_Window *window) {
