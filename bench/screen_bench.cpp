@@ -145,7 +145,13 @@ int main(int argc, char **argv) {
     static void *volatile warm_up;  // volatile: the pair must not be optimised away
     warm_up = std::malloc(8 << 20);
     std::free(warm_up);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the updates and the floors run interleaved, so that a change in the
+    // machine's load falls on both sides alike (an argument given on the command line wins).
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -118,34 +118,24 @@ int Fail() {
     return 0;
 }
 
-// The colours and glyph of one cell as the renderer needs them: every pixel byte is
-// bg8 ^ (ink & mask), the mask having 0xff where the glyph row has a set bit.
-struct CellInk {
-    const unsigned char *bits;
-    uint64_t bg8;
-    uint64_t ink;  // foreground bytes xor background bytes
-};
-
-inline uint64_t RowPixels(const CellInk &cell, unsigned int b) {
-    return cell.bg8 ^ (cell.ink & EXPANDED_BITS.mask[b]);
-}
-
+// Pixel bytes are bg8 ^ (ink & mask): ink is the foreground bytes xor the background
+// bytes, the mask has 0xff where the glyph row has a set bit.
 inline void Store(uint8_t *dest, uint64_t pixels, size_t n) {
     static_assert(std::endian::native == std::endian::little, "pixel bytes are stored little-endian");
     std::memcpy(dest, &pixels, n);
 }
 
-// Renders cells [x1, x2) of cell row cy, one pixel row at a time so that the image is
-// written in order. The fonts are 4, 8 or 16 pixels wide, so every glyph row starts on a
-// nibble or byte boundary.
+// Renders cells [x1, x2) of cell row cy. W and H are the font's glyph size (4 x 8,
+// 8 x 16 or 16 x 32), fixed at compile time so that every glyph row starts on a nibble or
+// byte boundary and the loops unroll.
+template <unsigned int W, unsigned int H>
 void RenderCellRow(const unsigned char *cells, int cy, int x1, int x2, bool blink_hidden) {
-    const unsigned int w = font->width;
-    const unsigned int h = font->height;
-    const size_t glyph_bytes = static_cast<size_t>(w) * h / 8;
-    CellInk row_cells[TS_SCREEN_W];
-    const int n = x2 - x1;
-    for (int i = 0; i < n; ++i) {
-        const unsigned char *cell = &cells[(cy * TS_SCREEN_W + x1 + i) * 2];
+    constexpr size_t GLYPH_BYTES = W * H / 8;
+    const int pitch = screen_image->pitch;
+    uint8_t *origin = static_cast<uint8_t *>(screen_image->pixels) + static_cast<ptrdiff_t>(cy) * H * pitch +
+                      static_cast<ptrdiff_t>(x1) * W;
+    for (int cx = x1; cx < x2; ++cx, origin += W) {
+        const unsigned char *cell = &cells[(cy * TS_SCREEN_W + cx) * 2];
         const uint8_t attr = cell[1];
         uint8_t fg = attr & 15;
         uint8_t bg;
@@ -157,29 +147,18 @@ void RenderCellRow(const unsigned char *cells, int cy, int x1, int x2, bool blin
         } else {
             bg = attr >> 4;
         }
-        const uint64_t fg8 = fg * 0x0101010101010101ULL;
         const uint64_t bg8 = bg * 0x0101010101010101ULL;
-        row_cells[i] = {font->bits + cell[0] * glyph_bytes, bg8, fg8 ^ bg8};
-    }
-
-    const int pitch = screen_image->pitch;
-    uint8_t *origin = static_cast<uint8_t *>(screen_image->pixels) + static_cast<ptrdiff_t>(cy) * h * pitch +
-                      static_cast<ptrdiff_t>(x1) * w;
-    for (unsigned int y = 0; y < h; ++y) {
-        uint8_t *out = origin + static_cast<ptrdiff_t>(y) * pitch;
-        if (w == 8) {
-            for (int i = 0; i < n; ++i, out += 8) {
-                Store(out, RowPixels(row_cells[i], row_cells[i].bits[y]), 8);
-            }
-        } else if (w == 16) {
-            for (int i = 0; i < n; ++i, out += 16) {
-                Store(out, RowPixels(row_cells[i], row_cells[i].bits[2 * y]), 8);
-                Store(out + 8, RowPixels(row_cells[i], row_cells[i].bits[2 * y + 1]), 8);
-            }
-        } else if (w == 4) {
-            const unsigned int shift = (y % 2) * 4;  // low nibble is the upper row
-            for (int i = 0; i < n; ++i, out += 4) {
-                Store(out, RowPixels(row_cells[i], (row_cells[i].bits[y / 2] >> shift) & 15), 4);
+        const uint64_t ink = (fg * 0x0101010101010101ULL) ^ bg8;
+        const unsigned char *bits = font->bits + cell[0] * GLYPH_BYTES;
+        uint8_t *out = origin;
+        for (unsigned int y = 0; y < H; ++y, out += pitch) {
+            if constexpr (W == 4) {
+                const unsigned int nibble = (bits[y / 2] >> ((y % 2) * 4)) & 15;  // low nibble: upper row
+                Store(out, bg8 ^ (ink & EXPANDED_BITS.mask[nibble]), 4);
+            } else {
+                for (unsigned int x = 0; x < W; x += 8) {
+                    Store(out + x, bg8 ^ (ink & EXPANDED_BITS.mask[bits[(y * W + x) / 8]]), 8);
+                }
             }
         }
     }
@@ -325,7 +304,13 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
 
     SDL_LockSurface(screen_image);
     for (int cy = y1; cy < y2 && x1 < x2; ++cy) {
-        RenderCellRow(screen_data.get(), cy, x1, x2, blink_hidden);
+        if (font->width == 4) {
+            RenderCellRow<4, 8>(screen_data.get(), cy, x1, x2, blink_hidden);
+        } else if (font->width == 8) {
+            RenderCellRow<8, 16>(screen_data.get(), cy, x1, x2, blink_hidden);
+        } else {
+            RenderCellRow<16, 32>(screen_data.get(), cy, x1, x2, blink_hidden);
+        }
     }
     SDL_UnlockSurface(screen_image);
 
