@@ -89,3 +89,28 @@ for game in "${E2E_GAMES[@]}"; do
     esac
     rm -f "$main" "$extra"
 done
+
+# Under a name that names no game, with two games installed, the game is picked in the
+# "Select game" window first; its menu and files follow.
+cp "$TAMBER_BUILD_DIR/tamber-setup" "$E2E_INSTALL/tamber-setup"
+echo data >"$E2E_INSTALL/gravane.wad"
+echo data >"$E2E_INSTALL/varka.wad"
+# In this run Mesa's software GL driver leaves a few blocks behind that the leak checker
+# reports as "<unknown module>" (the driver is unloaded before the report, so the
+# suppression file cannot name it); the program's own memory is checked in-process.
+(cd "$E2E_INSTALL" && exec env ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 "$E2E_INSTALL/tamber-setup") \
+    >"$E2E_APP_LOG" 2>&1 &
+E2E_APP_PID=$!
+e2e_wait_window "^Tamber Zarn Setup ver 7\.0\.0\$"
+sleep 0.5
+e2e_screenshot "select-game"
+e2e_keys Down Return
+sleep 0.5
+e2e_screenshot "select-game-then-menu"
+xdotool search --onlyvisible --name "^Tamber Varka Setup ver 7\.0\.0\$" >/dev/null ||
+    e2e_fail "the title did not change to the chosen game"
+e2e_keys Escape Return
+expect_clean_exit varka
+cmp "$GOLDEN/varka/varka.cfg" "$E2E_INSTALL/varka.cfg" || e2e_fail "chosen game: varka.cfg differs from the expected file"
+cmp "$GOLDEN/varka/tamber-varka.cfg" "$E2E_INSTALL/tamber-varka.cfg" ||
+    e2e_fail "chosen game: tamber-varka.cfg differs from the expected file"
