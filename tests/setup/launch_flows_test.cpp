@@ -16,13 +16,13 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "d_mode.h"
 #include "isolation.h"
 #include "launch.h"
+#include "launch_support.h"
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_dirs.h"
@@ -41,25 +41,8 @@ using tamber_test::WriteFile;
 const char USER_MAIN_FILE[] = "mouse_sensitivity             5\nnickname                      \"Ada\"\n";
 const char USER_EXTRA_FILE[] = "fullscreen                    1\n";
 
-std::vector<std::string> LogValues(const std::string &key) {
-    std::vector<std::string> values;
-    std::istringstream in(ReadFile(TestDir() / "game.log"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(key + " ")) {
-            values.push_back(line.substr(key.size() + 1));
-        }
-    }
-    return values;
-}
-
-std::set<std::string> DirEntries(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using launch_test::DirEntries;
+using launch_test::LogValues;
 
 bool ScreenShows(const std::string &text) {
     for (int y = 0; y < 25; ++y) {
@@ -110,9 +93,9 @@ void FillDiskAt(const fs::path &dir) {
 // What is left in dir besides the filler, as " name" for each entry.
 std::string Leftovers(const fs::path &dir) {
     std::string names;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename() != "filler") {
-            names += " " + entry.path().filename().string();
+    for (const std::string &name : DirEntries(dir)) {
+        if (name != "filler") {
+            names += " " + name;
         }
     }
     return names;

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "d_mode.h"
 #include "isolation.h"
 #include "launch.h"
+#include "launch_support.h"
 #include "m_argv.h"
 
 namespace {
@@ -23,48 +23,12 @@ namespace fs = std::filesystem;
 using tamber_test::ReadFile;
 using tamber_test::TestDir;
 
-struct LogLine {
-    std::string key;
-    std::string value;
-};
-
-// The stand-in's log as (key, value) pairs.
-std::vector<LogLine> ReadGameLog() {
-    std::vector<LogLine> lines;
-    std::istringstream in(ReadFile(TestDir() / "game.log"));
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) {
-            lines.push_back({line, ""});
-        } else {
-            lines.push_back({line.substr(0, space), line.substr(space + 1)});
-        }
-    }
-    return lines;
-}
-
-std::vector<std::string> LogValues(const std::string &key) {
-    std::vector<std::string> values;
-    for (const LogLine &line : ReadGameLog()) {
-        if (line.key == key) {
-            values.push_back(line.value);
-        }
-    }
-    return values;
-}
+using launch_test::DirEntries;
+using launch_test::LogValues;
 
 std::string LogValue(const std::string &key) {
     const std::vector<std::string> values = LogValues(key);
     return values.size() == 1 ? values[0] : "<" + std::to_string(values.size()) + " values of " + key + ">";
-}
-
-std::set<std::string> DirEntries(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 // The setup program "installed" in the test directory with the stand-in beside it
