@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "accessibility.h"
 #include "d_mode.h"
 #include "i_platform.h"
 #include "launch.h"
@@ -161,6 +162,9 @@ void BindAllVariables() {
         M_BindKestelControls();
     }
 
+    BindAccessibilityVariables();
+    BindCompatibilityVariables();
+
     if (mission == GameMission::zarn) {
         M_BindInt("detaillevel", &detail_level);
         M_BindInt("show_messages", &message_switch);
@@ -205,7 +209,7 @@ void OpenMainMenu() {
     TS_AddWidget(window, TS_NewButton("Configure Mouse"));
     TS_AddWidget(window, TS_NewButton("Configure Gamepad/Joystick"));
     if (GetCurrentMission() == GameMission::zarn) {
-        TS_AddWidget(window, TS_NewButton("Accessibility"));
+        TS_AddWidget(window, TS_NewButton2("Accessibility", OpenAccessibilityDialog, nullptr));
     }
     TS_AddWidget(window, TS_NewButton2(LaunchLabel(GetCurrentMission()), LaunchPressed, nullptr));
     TS_AddWidget(window, TS_NewStrut(0, 1));

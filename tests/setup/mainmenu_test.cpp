@@ -64,6 +64,7 @@ TEST_P(MainMenuGameTest, DamagedFilesLoadQuietlyAndSaveClean) {
               "\r\n"
               "key_map_grid                  34\r\n"
               "tamber_vsync                  0\n"
+              "tamber_vsync                  1\n"
               "dclick_use                    0\n"
               "dclick_use                    1\n");
     testing::internal::CaptureStderr();
