@@ -1,0 +1,183 @@
+#include "display.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "d_mode.h"
+#include "m_config.h"
+#include "m_dirs.h"
+#include "m_misc.h"
+#include "ts_checkbox.h"
+#include "ts_conditional.h"
+#include "ts_radiobutton.h"
+#include "ts_separator.h"
+#include "ts_table.h"
+#include "ts_window.h"
+#include "ts_window_action.h"
+
+namespace {
+
+int video_display = 0;
+int aspect_ratio_correct = 1;
+int integer_scaling = 0;
+int fullscreen = 1;
+int fullscreen_width = 0;
+int fullscreen_height = 0;
+int window_width = 800;
+int window_height = 600;
+int startup_delay = 1000;
+std::string video_driver;
+std::string window_position;
+int usegamma = 0;
+int png_screenshots = 1;
+int vga_porch_flash = 0;
+int force_software_renderer = 0;
+int max_scaling_buffer_pixels = 16000000;
+int show_enzarn = 0;
+int show_diskicon = 1;
+int graphical_startup = 0;
+
+struct WindowSize {
+    int w;
+    int h;
+};
+
+// Offered while aspect-ratio correction is on: 4:3 once corrected (1024x800 rather
+// than 1024x768, which would not scale evenly).
+constexpr WindowSize corrected_sizes[] = {
+    {640, 480},   {800, 600},   {960, 720},   {1024, 800},  {1280, 960},
+    {1600, 1200}, {1920, 1440}, {2560, 1920}, {3200, 2400},
+};
+
+// Offered otherwise: the uncorrected 16:10 shape.
+constexpr WindowSize uncorrected_sizes[] = {
+    {640, 400}, {960, 600}, {1280, 800}, {1600, 1000}, {1920, 1200}, {2560, 1600}, {3200, 2000},
+};
+
+// The configured size when it matches no offered width, so that it stays choosable.
+WindowSize current_size = {0, 0};
+
+constexpr KeyCode ADVANCED_KEY = 'a';
+
+bool ForGames(std::initializer_list<GameMission> games) {
+    const GameMission mission = GetCurrentMission();
+    for (GameMission game : games) {
+        if (game == mission) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SizeSelected(TS_Widget *, void *user_data) {
+    const auto *size = static_cast<const WindowSize *>(user_data);
+    window_width = size->w;
+    window_height = size->h;
+}
+
+void AddSizeButton(TS_Table *table, const WindowSize &size) {
+    char label[32];
+    std::snprintf(label, sizeof(label), "%ix%i", size.w, size.h);
+    TS_RadioButton *button = TS_NewRadioButton(label, &window_width, size.w);
+    // The handler only reads the size.
+    TS_SignalConnect(button, "selected", SizeSelected, const_cast<WindowSize *>(&size));
+    TS_AddWidget(table, button);
+}
+
+void AspectRatioChanged(TS_Widget *, void *user_data) {
+    FillWindowSizeTable(static_cast<TS_Table *>(user_data));
+}
+
+void OpenAdvancedWindow(TS_Widget *, void *user_data) {
+    auto *size_table = static_cast<TS_Table *>(user_data);
+
+    TS_Window *window = TS_NewWindow("Advanced display options");
+    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-display").c_str());
+    TS_SetColumnWidths(window, 40);
+
+    TS_CheckBox *aspect = TS_NewCheckBox("Force correct aspect ratio", &aspect_ratio_correct);
+    TS_AddWidgets(window, aspect,
+                  TS_If(ForGames({GameMission::gravane, GameMission::varka, GameMission::kestel}),
+                        TS_NewCheckBox("Graphical startup", &graphical_startup)),
+                  TS_If(ForGames({GameMission::zarn, GameMission::gravane, GameMission::kestel}),
+                        TS_NewCheckBox("Show ENZARN screen on exit", &show_enzarn)),
+                  TS_NewCheckBox("Save screenshots in PNG format", &png_screenshots));
+
+    // The size list switches between the two shapes at once.
+    TS_SignalConnect(aspect, "changed", AspectRatioChanged, size_table);
+}
+
+}  // namespace
+
+void BindDisplayVariables() {
+    const GameMission mission = GetCurrentMission();
+
+    M_BindInt("video_display", &video_display);
+    M_BindInt("aspect_ratio_correct", &aspect_ratio_correct);
+    M_BindInt("integer_scaling", &integer_scaling);
+    M_BindInt("fullscreen", &fullscreen);
+    M_BindInt("fullscreen_width", &fullscreen_width);
+    M_BindInt("fullscreen_height", &fullscreen_height);
+    M_BindInt("window_width", &window_width);
+    M_BindInt("window_height", &window_height);
+    M_BindInt("startup_delay", &startup_delay);
+    M_BindString("video_driver", &video_driver);
+    M_BindString("window_position", &window_position);
+    M_BindInt("usegamma", &usegamma);
+    M_BindInt("png_screenshots", &png_screenshots);
+    M_BindInt("vga_porch_flash", &vga_porch_flash);
+    M_BindInt("force_software_renderer", &force_software_renderer);
+    M_BindInt("max_scaling_buffer_pixels", &max_scaling_buffer_pixels);
+
+    if (mission == GameMission::zarn || mission == GameMission::gravane || mission == GameMission::kestel) {
+        M_BindInt("show_enzarn", &show_enzarn);
+    }
+    if (mission == GameMission::zarn || mission == GameMission::kestel) {
+        M_BindInt("show_diskicon", &show_diskicon);
+    }
+    if (mission == GameMission::gravane || mission == GameMission::varka || mission == GameMission::kestel) {
+        M_BindInt("graphical_startup", &graphical_startup);
+    }
+}
+
+void FillWindowSizeTable(TS_Table *table) {
+    TS_ClearTable(table);
+    TS_SetColumnWidths(table, 14, 14, 14);
+    TS_AddWidget(table, TS_NewSeparator("Window size"));
+
+    bool offered = false;
+    auto add_list = [&](const auto &sizes) {
+        for (const WindowSize &size : sizes) {
+            AddSizeButton(table, size);
+            offered = offered || size.w == window_width;
+        }
+    };
+    if (aspect_ratio_correct == 1) {
+        add_list(corrected_sizes);
+    } else {
+        add_list(uncorrected_sizes);
+    }
+
+    // Widths alone are compared: the radio buttons are bound to the width.
+    if (!offered) {
+        current_size = {window_width, window_height};
+        AddSizeButton(table, current_size);
+    }
+}
+
+void OpenDisplayDialog(TS_Widget *, void *) {
+    TS_Window *window = TS_NewWindow("Display Configuration");
+    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-display").c_str());
+    TS_SetColumnWidths(window, 42);
+    TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_TOP, 40, 6);
+
+    TS_Table *size_table = TS_NewTable(3);
+    TS_AddWidgets(window, TS_NewCheckBox("Full screen", &fullscreen),
+                  TS_NewConditional(&fullscreen, 0, size_table));
+    FillWindowSizeTable(size_table);
+
+    TS_WindowAction *advanced = TS_NewWindowAction(ADVANCED_KEY, "Advanced");
+    TS_SignalConnect(advanced, "pressed", OpenAdvancedWindow, size_table);
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, advanced);
+}
