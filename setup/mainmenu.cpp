@@ -10,12 +10,14 @@
 
 #include "accessibility.h"
 #include "d_mode.h"
+#include "execute_game.h"
 #include "i_platform.h"
 #include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
 #include "m_dirs.h"
 #include "m_misc.h"
+#include "multiplayer.h"
 #include "ts_button.h"
 #include "ts_desktop.h"
 #include "ts_label.h"
@@ -23,6 +25,7 @@
 #include "ts_strut.h"
 #include "ts_window.h"
 #include "ts_window_action.h"
+#include "warp.h"
 
 namespace {
 
@@ -187,12 +190,16 @@ void BindAllVariables() {
     } else {
         M_BindInt("screenblocks", &screen_size);
     }
+
+    BindMultiplayerVariables();
 }
 
 void BeginSetup() {
     SetSetupTitle();
     M_ChooseConfigDir();
     BindAllVariables();
+    SetChatMacroDefaults();
+    SetPlayerNameDefault();
     M_LoadConfigFiles();
     M_SetMusicPackDir();
     OpenMainMenu();
@@ -213,14 +220,16 @@ void OpenMainMenu() {
     }
     TS_AddWidget(window, TS_NewButton2(LaunchLabel(GetCurrentMission()), LaunchPressed, nullptr));
     TS_AddWidget(window, TS_NewStrut(0, 1));
-    TS_AddWidget(window, TS_NewButton("Start a Network Game"));
-    TS_AddWidget(window, TS_NewButton("Join a Network Game"));
-    TS_AddWidget(window, TS_NewButton("Multiplayer Configuration"));
+    TS_AddWidget(window, TS_NewButton2("Start a Network Game", OpenStartGameDialog, nullptr));
+    TS_AddWidget(window, TS_NewButton2("Join a Network Game", OpenJoinGameDialog, nullptr));
+    TS_AddWidget(window, TS_NewButton2("Multiplayer Configuration", OpenMultiplayerConfigDialog, nullptr));
 
     TS_WindowAction *quit = TS_NewWindowAction(KC_ESCAPE, "Quit");
     TS_SignalConnect(quit, "pressed", ConfirmQuit, nullptr);
     TS_SetWindowAction(window, TS_WINDOW_LEFT, quit);
-    TS_SetWindowAction(window, TS_WINDOW_CENTER, TS_NewWindowAction(KC_F2, "Warp"));
+    TS_WindowAction *warp = TS_NewWindowAction(KC_F2, "Warp");
+    TS_SignalConnect(warp, "pressed", OpenLevelWarpDialog, nullptr);
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, warp);
 
     TS_SetKeyListener(window, KeySequenceListener, nullptr);
 }

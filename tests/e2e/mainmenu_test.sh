@@ -21,6 +21,14 @@ expect_clean_exit() {
     e2e_expect_eq 0 "$E2E_APP_STATUS" "exit status of tamber-$1-setup"
 }
 
+# Fails unless the saved file equals the expected one. The player name is random on a
+# run without configuration files: an adjective and a noun stand for the placeholder.
+expect_file() {
+    local copy="$E2E_DIR/compared.cfg"
+    sed -E 's/^(player_name +)"[A-Za-z-]+ [A-Za-z]+"$/\1"<random name>"/' "$2" >"$copy"
+    cmp "$1" "$copy" || e2e_fail "$3: $2 differs from the expected file: $(diff "$1" "$copy" | head -5)"
+}
+
 # The value saved for NAME in either file, or "<absent>".
 saved() {
     local value
@@ -53,8 +61,8 @@ for game in "${E2E_GAMES[@]}"; do
     start "$game"
     e2e_keys Escape Return
     expect_clean_exit "$game"
-    cmp "$GOLDEN/$game/${MAIN_FILE[$game]}" "$main" || e2e_fail "$game: $main differs from the expected file"
-    cmp "$GOLDEN/$game/tamber-$game.cfg" "$extra" || e2e_fail "$game: $extra differs from the expected file"
+    expect_file "$GOLDEN/$game/${MAIN_FILE[$game]}" "$main" "$game"
+    expect_file "$GOLDEN/$game/tamber-$game.cfg" "$extra" "$game"
 
     # The key sequence, then Escape for its message, then quit with saving.
     start "$game"
@@ -71,6 +79,9 @@ for game in "${E2E_GAMES[@]}"; do
     e2e_expect_eq 29 "$(saved "$game" joyb_speed)" "$game: joyb_speed"
     e2e_expect_eq 0 "$(saved "$game" dclick_use)" "$game: dclick_use"
     e2e_expect_eq 77 "$(saved "$game" key_right)" "$game: key_right (not part of the sequence)"
+    if [ "$game" != kestel ]; then
+        e2e_expect_eq 35 "$(saved "$game" key_multi_msgplayer2)" "$game: key_multi_msgplayer2"
+    fi
     case "$game" in
         zarn)
             e2e_expect_eq "<absent>" "$(saved "$game" key_flyup)" "$game: key_flyup"
@@ -111,6 +122,5 @@ xdotool search --onlyvisible --name "^Tamber Varka Setup ver 7\.0\.0\$" >/dev/nu
     e2e_fail "the title did not change to the chosen game"
 e2e_keys Escape Return
 expect_clean_exit varka
-cmp "$GOLDEN/varka/varka.cfg" "$E2E_INSTALL/varka.cfg" || e2e_fail "chosen game: varka.cfg differs from the expected file"
-cmp "$GOLDEN/varka/tamber-varka.cfg" "$E2E_INSTALL/tamber-varka.cfg" ||
-    e2e_fail "chosen game: tamber-varka.cfg differs from the expected file"
+expect_file "$GOLDEN/varka/varka.cfg" "$E2E_INSTALL/varka.cfg" "chosen game"
+expect_file "$GOLDEN/varka/tamber-varka.cfg" "$E2E_INSTALL/tamber-varka.cfg" "chosen game"

@@ -117,7 +117,8 @@ TEST_F(MenuKeysTest, QuitAnswers) {
                 testing::ExitedWithCode(0), "");
             if (c.saves) {
                 EXPECT_EQ(ReadFile(TestDir() / game.main), Golden(game, game.main));
-                EXPECT_EQ(ReadFile(TestDir() / game.extra), Golden(game, game.extra));
+                EXPECT_EQ(mainmenu_test::SavedWithNamePlaceholder(TestDir() / game.extra),
+                          Golden(game, game.extra));
             } else {
                 EXPECT_FALSE(std::filesystem::exists(TestDir() / game.main));
                 EXPECT_FALSE(std::filesystem::exists(TestDir() / game.extra));
@@ -278,6 +279,12 @@ TEST_P(SequenceEffectsTest, SavedValues) {
         {"mouseb_nextweapon", "3", "3", "3", "3"},
         {"joyb_speed", "29", "29", "29", "29"},
         {"dclick_use", "0", "0", "0", "0"},
+        {"key_multi_msgplayer1", "34", "34", "34", A},
+        {"key_multi_msgplayer2", "35", "35", "35", A},
+        {"key_multi_msgplayer4", "37", "37", "37", A},
+        {"key_multi_msgplayer5", A, A, "47", A},
+        {"key_multi_msgplayer8", A, A, "50", A},
+        {"vanilla_savegame_limit", A, "0", "0", "0"},
         // Unchanged neighbours.
         {"key_right", "77", "77", "77", "77"},
         {"key_useHealth", A, A, A, "35"},
@@ -332,7 +339,8 @@ TEST_F(MenuKeysTest, EffectsSetProgramVariables) {
     EXPECT_EQ(key_lookup, KC_PGUP);
     EXPECT_EQ(key_flyup, KC_PGUP);  // not bound for the first game: untouched
     EXPECT_EQ(key_invleft, '[');    // its default, also untouched
-    EXPECT_EQ(key_multi_msgplayer[0], 0);
+    EXPECT_EQ(key_multi_msgplayer[1], 'h');
+    EXPECT_EQ(key_multi_msgplayer[4], 0);  // the first game has four player keys
     EXPECT_EQ(joyb_speed, 29);
     EXPECT_EQ(dclick_use, 0);
 }

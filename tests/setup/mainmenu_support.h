@@ -12,6 +12,7 @@
 #include "isolation.h"
 #include "m_argv.h"
 #include "mainmenu.h"
+#include "multiplayer.h"
 #include "ts_desktop.h"
 #include "ts_window.h"
 
@@ -37,6 +38,30 @@ inline std::string GameName(const testing::TestParamInfo<GameFiles> &info) {
 inline std::string Golden(const GameFiles &game, const char *file) {
     return tamber_test::ReadFile(std::filesystem::path(TAMBER_SOURCE_DIR) / "tests" / "data" / "setup" /
                                  game.game / file);
+}
+
+// The saved file with the value of its player_name line (a random name, unless a file
+// gave one) replaced by the placeholder of the expected files, after checking that it is
+// an adjective, a blank and a noun of the name lists. A file without the line is
+// returned as it is.
+inline std::string SavedWithNamePlaceholder(const std::filesystem::path &path) {
+    std::string text = tamber_test::ReadFile(path);
+    const std::string start = "player_name                   \"";
+    const std::size_t line = text.find("\n" + start);
+    if (line == std::string::npos) {
+        return text;
+    }
+    const std::size_t value = line + 1 + start.size();
+    const std::size_t end = text.find("\"\n", value);
+    const std::string name = text.substr(value, end - value);
+    bool known = false;
+    for (const char *adjective : player_name_adjectives) {
+        for (const char *noun : player_name_nouns) {
+            known = known || name == std::string(adjective) + " " + noun;
+        }
+    }
+    EXPECT_TRUE(known) << "player name \"" << name << "\"";
+    return text.replace(value, end - value, "<random name>");
 }
 
 // The program as installed in the test directory under the game's name, with extra

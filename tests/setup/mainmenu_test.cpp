@@ -40,7 +40,7 @@ TEST_P(MainMenuGameTest, SavesEveryBoundVariableInTableOrder) {
     EXPECT_EQ(TS_NumWindows(), 1);
     M_SaveConfigFiles();
     EXPECT_EQ(ReadFile(TestDir() / game.main), Golden(game, game.main));
-    EXPECT_EQ(ReadFile(TestDir() / game.extra), Golden(game, game.extra));
+    EXPECT_EQ(mainmenu_test::SavedWithNamePlaceholder(TestDir() / game.extra), Golden(game, game.extra));
 }
 
 // Unknown, foreign (the other file's), unbound, malformed and repeated lines load
@@ -72,7 +72,7 @@ TEST_P(MainMenuGameTest, DamagedFilesLoadQuietlyAndSaveClean) {
     M_SaveConfigFiles();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadFile(TestDir() / game.main), Golden(game, game.main));
-    EXPECT_EQ(ReadFile(TestDir() / game.extra), Golden(game, game.extra));
+    EXPECT_EQ(mainmenu_test::SavedWithNamePlaceholder(TestDir() / game.extra), Golden(game, game.extra));
 }
 
 TEST_P(MainMenuGameTest, MenuEntriesAndTitle) {
