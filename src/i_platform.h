@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,3 +38,8 @@ bool I_OpenFolder(const std::string &path);
 
 // Sets an environment variable of this process (replacing any value).
 void I_SetEnv(const std::string &name, const std::string &value);
+
+// The MIDI output devices in the platform's order: each one's name, or nothing where
+// its name could not be read. Here (i_midi_linux.cpp) they are the ports of the ALSA
+// sequencer that accept output from others; none without a sequencer.
+std::vector<std::optional<std::string>> I_MidiOutputDevices();
