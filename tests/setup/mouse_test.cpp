@@ -546,6 +546,33 @@ TEST_F(MouseDialogTest, UseTakesItsButtonFromFireUnlessShiftIsHeld) {
     EXPECT_NE(use_row.find("RIGHT"), std::string::npos) << use_row;
 }
 
+// What the window changes is what the files hold after saving.
+TEST_F(MouseDialogTest, EditsAreSaved) {
+    TS_Window *window = OpenMain();
+    ASSERT_EQ(TS_SelectWidget(window, FindEditor<TS_CheckBox>(window, &ts_checkbox_class, &use_mouse)), 1);
+    Press(SDL_SCANCODE_SPACE);
+    ASSERT_EQ(TS_SelectWidget(window,
+                              FindEditor<TS_SpinControl>(window, &ts_spincontrol_class, &mouse_sensitivity)),
+              1);
+    Press(SDL_SCANCODE_RIGHT, 3);
+    ASSERT_EQ(TS_SelectWidget(window,
+                              FindEditor<TS_SpinControl>(window, &ts_spincontrol_class, &mouse_acceleration)),
+              1);
+    Press(SDL_SCANCODE_RIGHT);
+    Assign(window, FindEditor<TS_MouseInput>(window, &ts_mouseinput_class, &mouseb_use), SDL_BUTTON_X1);
+
+    const auto saved = Saved();
+    const std::pair<const char *, const char *> expected[] = {
+        {"use_mouse", "0"},  {"mouse_sensitivity", "8"}, {"mouse_acceleration", "2.100000"},
+        {"mouseb_use", "5"}, {"mouseb_fire", "0"},       {"mouse_sensitivity_x2", "5"},
+    };
+    for (const auto &[name, value] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(saved.count(name), 1u);
+        EXPECT_EQ(saved.at(name), value);
+    }
+}
+
 TEST_F(MouseDialogTest, MoreControlsOpensTheAdditionalButtons) {
     TS_Window *window = OpenMain();
     TS_Button *more = nullptr;
