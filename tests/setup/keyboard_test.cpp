@@ -22,6 +22,18 @@ using keyboard_test::FindKey;
 using keyboard_test::Press;
 using keyboard_test::UseGame;
 
+enum Window { MAIN, EXTRA, OTHER };
+
+TS_Window *Open(Window which) {
+    OpenKeyboardDialog(nullptr, nullptr);
+    if (which == EXTRA) {
+        OpenExtraKeysDialog(nullptr, nullptr);
+    } else if (which == OTHER) {
+        OpenOtherKeysDialog(nullptr, nullptr);
+    }
+    return TS_GetActiveWindow();
+}
+
 class KeyboardTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen_.ok()); }
@@ -96,7 +108,6 @@ TEST(ClearDuplicateKeysTest, ClearsEveryDuplicateOfTheGroupButNoKeylessOne) {
 
 // Through the windows: the field's prompt, then the key.
 TEST_F(KeyboardTest, AssigningAKeyClearsItsDuplicatesInTheSameGroup) {
-    enum Window { MAIN, EXTRA, OTHER };
     struct Case {
         const char *game;
         Window window;
@@ -127,13 +138,7 @@ TEST_F(KeyboardTest, AssigningAKeyClearsItsDuplicatesInTheSameGroup) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.game << " " << c.label);
         UseGame(c.game);
-        OpenKeyboardDialog(nullptr, nullptr);
-        if (c.window == EXTRA) {
-            OpenExtraKeysDialog(nullptr, nullptr);
-        } else if (c.window == OTHER) {
-            OpenOtherKeysDialog(nullptr, nullptr);
-        }
-        TS_Window *window = TS_GetActiveWindow();
+        TS_Window *window = Open(c.window);
         TS_DrawDesktop();
         TS_KeyInput *input = FindKey(window, c.label);
         ASSERT_NE(input, nullptr);
@@ -251,6 +256,28 @@ TEST_F(KeyboardTest, NativeMappingIsTickedWhileTheVanillaMappingIsOff) {
     EXPECT_EQ(vanilla_keyboard_mapping, 0);
     EXPECT_NE(tamber_test::ScreenText(box->x, box->y, 34).find("(\u2022) Use native keyboard mapping"),
               std::string::npos);
+}
+
+// The last rows lie below the scroll pane's 13 rows: the arrow keys reach them, the
+// pane scrolls them into view and they are assigned like any other.
+TEST_F(KeyboardTest, RowsBelowTheFoldAreReachedWithTheArrowKeys) {
+    UseGame("zarn");
+    TS_Window *window = Open(OTHER);
+    TS_DrawDesktop();
+    TS_KeyInput *last = FindKey(window, "- to player 4");
+    ASSERT_NE(last, nullptr);
+    auto *rows = dynamic_cast<TS_Table *>(last->parent);  // the table inside the pane
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < 100 && TS_GetSelectedWidget(rows) != last; ++i) {
+        Press(SDL_SCANCODE_DOWN);
+    }
+    ASSERT_EQ(TS_GetSelectedWidget(rows), last);
+    key_multi_msgplayer[3] = 0;
+    Press(SDL_SCANCODE_RETURN);
+    Press(SDL_SCANCODE_F9);
+    EXPECT_EQ(key_multi_msgplayer[3], KC_F9);
+    EXPECT_EQ(tamber_test::ScreenText(last->x, last->y, 8), "F9      ");
+    EXPECT_NE(tamber_test::ScreenText(last->y).find("- to player 4"), std::string::npos);
 }
 
 TEST_F(KeyboardTest, TheSecondaryWindowsOpenAboveTheMainWindowAgainAndAgain) {
