@@ -10,8 +10,10 @@
 
 #include "accessibility.h"
 #include "d_mode.h"
+#include "display.h"
 #include "execute_game.h"
 #include "i_platform.h"
+#include "keyboard.h"
 #include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
@@ -167,6 +169,8 @@ void BindAllVariables() {
 
     BindAccessibilityVariables();
     BindCompatibilityVariables();
+    BindDisplayVariables();
+    BindKeyboardSettings();
 
     if (mission == GameMission::zarn) {
         M_BindInt("detaillevel", &detail_level);
@@ -210,9 +214,9 @@ void OpenMainMenu() {
     TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup").c_str());
 
     // Entries whose windows this build does not have yet do nothing when pressed.
-    TS_AddWidget(window, TS_NewButton("Configure Display"));
+    TS_AddWidget(window, TS_NewButton2("Configure Display", OpenDisplayDialog, nullptr));
     TS_AddWidget(window, TS_NewButton("Configure Sound"));
-    TS_AddWidget(window, TS_NewButton("Configure Keyboard"));
+    TS_AddWidget(window, TS_NewButton2("Configure Keyboard", OpenKeyboardDialog, nullptr));
     TS_AddWidget(window, TS_NewButton("Configure Mouse"));
     TS_AddWidget(window, TS_NewButton("Configure Gamepad/Joystick"));
     if (GetCurrentMission() == GameMission::zarn) {

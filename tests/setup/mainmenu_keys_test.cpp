@@ -285,6 +285,8 @@ TEST_P(SequenceEffectsTest, SavedValues) {
         {"key_multi_msgplayer5", A, A, "47", A},
         {"key_multi_msgplayer8", A, A, "50", A},
         {"vanilla_savegame_limit", A, "0", "0", "0"},
+        {"vanilla_keyboard_mapping", "0", "0", "0", "0"},
+        {"runcentering", A, A, A, "0"},
         // Unchanged neighbours.
         {"key_right", "77", "77", "77", "77"},
         {"key_useHealth", A, A, A, "35"},
