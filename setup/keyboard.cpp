@@ -3,11 +3,11 @@
 #include <string>
 
 #include "d_mode.h"
-#include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
 #include "m_dirs.h"
 #include "m_misc.h"
+#include "mouse.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_keyinput.h"
@@ -196,17 +196,6 @@ TS_Table *NewScrolledKeyWindow(const char *title, int label_width) {
     TS_SetColumnWidths(table, label_width, 9);
     TS_AddWidget(window, TS_NewScrollPane(0, 13, table));
     return table;
-}
-
-void TestControls(TS_Widget *, void *) {
-    LAUNCH_TestControls();
-}
-
-// "Test" on the T key: starts the game on the current settings to try the controls.
-TS_WindowAction *NewKeyboardTestAction() {
-    TS_WindowAction *action = TS_NewWindowAction('t', "Test");
-    TS_SignalConnect(action, "pressed", TestControls, nullptr);
-    return action;
 }
 
 void AlwaysRunChanged(TS_Widget *, void *) {
@@ -467,5 +456,5 @@ void OpenKeyboardDialog(TS_Widget *, void *) {
     TS_AddWidgets(window, TS_NewInvertedCheckBox("Use native keyboard mapping", &vanilla_keyboard_mapping),
                   TS_TABLE_EOL);
 
-    TS_SetWindowAction(window, TS_WINDOW_CENTER, NewKeyboardTestAction());
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, NewTestControlsAction());
 }
