@@ -38,6 +38,7 @@ constexpr std::size_t MAX_DESCRIPTION = 46;
 TS_Window *list_window = nullptr;
 TS_ScrollPane *list_pane = nullptr;
 int rows_added = 0;
+bool search_over = false;
 // The rows' data, which their buttons point at; kept until the next search.
 std::vector<std::unique_ptr<ServerRow>> rows;
 
@@ -80,6 +81,7 @@ void OpenServerListDialog(ServerListKind kind) {
         retired_pane = nullptr;
     }
     rows_added = 0;
+    search_over = false;
     rows.clear();
     TS_Window *window = TS_NewWindow(title);
     list_window = window;
@@ -93,9 +95,10 @@ void OpenServerListDialog(ServerListKind kind) {
 }
 
 void PollServerList(void *table) {
-    if (NET_QueryStep(AddServerRow, table)) {
+    if (NET_QueryStep(AddServerRow, table) || search_over) {
         return;
     }
+    search_over = true;
     TS_SetPeriodicCallback(nullptr, nullptr, 0);
     if (rows_added == 0) {
         TS_AddWidgets(static_cast<TS_Table *>(table), TS_TABLE_EMPTY,

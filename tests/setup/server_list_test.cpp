@@ -243,6 +243,9 @@ TEST_F(ServerListTest, InternetSearchWithoutMasterFindsNothing) {
     TS_Table *table = ListTable();
     PollAt(0, table);
     EXPECT_EQ(TableCells(table), (Cells{{"", "No compatible servers found."}}));
+    // A step after the end (a caller that kept polling) says it only once.
+    PollAt(10, table);
+    EXPECT_EQ(TableCells(table), (Cells{{"", "No compatible servers found."}}));
     TS_DrawDesktop();
     EXPECT_TRUE(Shown("No compatible servers found."));
 }
