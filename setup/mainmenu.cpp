@@ -13,13 +13,16 @@
 #include "display.h"
 #include "execute_game.h"
 #include "i_platform.h"
+#include "joystick.h"
 #include "keyboard.h"
 #include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
 #include "m_dirs.h"
 #include "m_misc.h"
+#include "mouse.h"
 #include "multiplayer.h"
+#include "sound.h"
 #include "ts_button.h"
 #include "ts_desktop.h"
 #include "ts_label.h"
@@ -170,7 +173,10 @@ void BindAllVariables() {
     BindAccessibilityVariables();
     BindCompatibilityVariables();
     BindDisplayVariables();
+    BindJoystickSettings();
     BindKeyboardSettings();
+    BindMouseSettings();
+    BindSoundVariables();
 
     if (mission == GameMission::zarn) {
         M_BindInt("detaillevel", &detail_level);
@@ -213,12 +219,11 @@ void OpenMainMenu() {
     TS_Window *window = TS_NewWindow("Main Menu");
     TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup").c_str());
 
-    // Entries whose windows this build does not have yet do nothing when pressed.
     TS_AddWidget(window, TS_NewButton2("Configure Display", OpenDisplayDialog, nullptr));
-    TS_AddWidget(window, TS_NewButton("Configure Sound"));
+    TS_AddWidget(window, TS_NewButton2("Configure Sound", OpenSoundDialog, nullptr));
     TS_AddWidget(window, TS_NewButton2("Configure Keyboard", OpenKeyboardDialog, nullptr));
-    TS_AddWidget(window, TS_NewButton("Configure Mouse"));
-    TS_AddWidget(window, TS_NewButton("Configure Gamepad/Joystick"));
+    TS_AddWidget(window, TS_NewButton2("Configure Mouse", OpenMouseDialog, nullptr));
+    TS_AddWidget(window, TS_NewButton2("Configure Gamepad/Joystick", OpenJoystickDialog, nullptr));
     if (GetCurrentMission() == GameMission::zarn) {
         TS_AddWidget(window, TS_NewButton2("Accessibility", OpenAccessibilityDialog, nullptr));
     }

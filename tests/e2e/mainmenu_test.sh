@@ -21,11 +21,14 @@ expect_clean_exit() {
     e2e_expect_eq 0 "$E2E_APP_STATUS" "exit status of tamber-$1-setup"
 }
 
-# Fails unless the saved file equals the expected one. The player name is random on a
-# run without configuration files: an adjective and a noun stand for the placeholder.
+# Fails unless the saved file equals the expected one. Two values differ from run to
+# run and stand for the placeholders: the random player name (an adjective and a noun)
+# and the music-pack directory below the per-user data directory.
 expect_file() {
     local copy="$E2E_DIR/compared.cfg"
-    sed -E 's/^(player_name +)"[A-Za-z-]+ [A-Za-z]+"$/\1"<random name>"/' "$2" >"$copy"
+    local music_packs="$XDG_DATA_HOME/tamber-zarn/music-packs"
+    sed -E -e 's/^(player_name +)"[A-Za-z-]+ [A-Za-z]+"$/\1"<random name>"/' \
+        -e "s|^(music_pack_path +)\"$music_packs\"\$|\\1\"<music pack dir>\"|" "$2" >"$copy"
     cmp "$1" "$copy" || e2e_fail "$3: $2 differs from the expected file: $(diff "$1" "$copy" | head -5)"
 }
 

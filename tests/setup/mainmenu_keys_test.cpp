@@ -116,8 +116,9 @@ TEST_F(MenuKeysTest, QuitAnswers) {
                 },
                 testing::ExitedWithCode(0), "");
             if (c.saves) {
-                EXPECT_EQ(ReadFile(TestDir() / game.main), Golden(game, game.main));
-                EXPECT_EQ(mainmenu_test::SavedWithNamePlaceholder(TestDir() / game.extra),
+                EXPECT_EQ(mainmenu_test::SavedWithPlaceholders(TestDir() / game.main),
+                          Golden(game, game.main));
+                EXPECT_EQ(mainmenu_test::SavedWithPlaceholders(TestDir() / game.extra),
                           Golden(game, game.extra));
             } else {
                 EXPECT_FALSE(std::filesystem::exists(TestDir() / game.main));
@@ -287,6 +288,10 @@ TEST_P(SequenceEffectsTest, SavedValues) {
         {"vanilla_savegame_limit", A, "0", "0", "0"},
         {"vanilla_keyboard_mapping", "0", "0", "0", "0"},
         {"runcentering", A, A, A, "0"},
+        {"snd_dmxoption", "\"-opl3 -reverse\"", "\"-opl3 -reverse\"", "\"-opl3 -reverse\"",
+         "\"-opl3 -reverse\""},
+        {"snd_musicdevice", "3", "3", "3", "3"},
+        {"novert", "1", "1", "1", "1"},
         // Unchanged neighbours.
         {"key_right", "77", "77", "77", "77"},
         {"key_useHealth", A, A, A, "35"},

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "d_mode.h"
@@ -40,28 +42,42 @@ inline std::string Golden(const GameFiles &game, const char *file) {
                                  game.game / file);
 }
 
-// The saved file with the value of its player_name line (a random name, unless a file
-// gave one) replaced by the placeholder of the expected files, after checking that it is
-// an adjective, a blank and a noun of the name lists. A file without the line is
-// returned as it is.
-inline std::string SavedWithNamePlaceholder(const std::filesystem::path &path) {
-    std::string text = tamber_test::ReadFile(path);
-    const std::string start = "player_name                   \"";
+// Puts placeholder in place of the quoted value of the line for name (written in column
+// 31) and returns the value that was there; nullopt when the text has no such line.
+inline std::optional<std::string> ReplaceValue(std::string &text, const std::string &name,
+                                               const std::string &placeholder) {
+    const std::string start = name + std::string(30 - name.size(), ' ') + "\"";
     const std::size_t line = text.find("\n" + start);
     if (line == std::string::npos) {
-        return text;
+        return std::nullopt;
     }
     const std::size_t value = line + 1 + start.size();
     const std::size_t end = text.find("\"\n", value);
-    const std::string name = text.substr(value, end - value);
-    bool known = false;
-    for (const char *adjective : player_name_adjectives) {
-        for (const char *noun : player_name_nouns) {
-            known = known || name == std::string(adjective) + " " + noun;
+    const std::string old = text.substr(value, end - value);
+    text.replace(value, end - value, placeholder);
+    return old;
+}
+
+// The saved file with the two values that differ from run to run replaced by the
+// placeholders of the expected files, after checking them: the random player name
+// (an adjective, a blank and a noun of the name lists) and the music-pack directory
+// (made below the per-user data directory). A line the file lacks stays missing.
+inline std::string SavedWithPlaceholders(const std::filesystem::path &path) {
+    std::string text = tamber_test::ReadFile(path);
+    if (const std::optional<std::string> name = ReplaceValue(text, "player_name", "<random name>")) {
+        bool known = false;
+        for (const char *adjective : player_name_adjectives) {
+            for (const char *noun : player_name_nouns) {
+                known = known || *name == std::string(adjective) + " " + noun;
+            }
         }
+        EXPECT_TRUE(known) << "player name \"" << *name << "\"";
     }
-    EXPECT_TRUE(known) << "player name \"" << name << "\"";
-    return text.replace(value, end - value, "<random name>");
+    if (const std::optional<std::string> dir = ReplaceValue(text, "music_pack_path", "<music pack dir>")) {
+        const char *data_home = std::getenv("XDG_DATA_HOME");
+        EXPECT_EQ(*dir, std::string(data_home != nullptr ? data_home : "") + "/tamber-zarn/music-packs");
+    }
+    return text;
 }
 
 // The program as installed in the test directory under the game's name, with extra

@@ -39,8 +39,8 @@ TEST_P(MainMenuGameTest, SavesEveryBoundVariableInTableOrder) {
     StartGame(game);
     EXPECT_EQ(TS_NumWindows(), 1);
     M_SaveConfigFiles();
-    EXPECT_EQ(ReadFile(TestDir() / game.main), Golden(game, game.main));
-    EXPECT_EQ(mainmenu_test::SavedWithNamePlaceholder(TestDir() / game.extra), Golden(game, game.extra));
+    EXPECT_EQ(mainmenu_test::SavedWithPlaceholders(TestDir() / game.main), Golden(game, game.main));
+    EXPECT_EQ(mainmenu_test::SavedWithPlaceholders(TestDir() / game.extra), Golden(game, game.extra));
 }
 
 // Unknown, foreign (the other file's), unbound, malformed and repeated lines load
@@ -71,8 +71,8 @@ TEST_P(MainMenuGameTest, DamagedFilesLoadQuietlyAndSaveClean) {
     StartGame(game);
     M_SaveConfigFiles();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ReadFile(TestDir() / game.main), Golden(game, game.main));
-    EXPECT_EQ(mainmenu_test::SavedWithNamePlaceholder(TestDir() / game.extra), Golden(game, game.extra));
+    EXPECT_EQ(mainmenu_test::SavedWithPlaceholders(TestDir() / game.main), Golden(game, game.main));
+    EXPECT_EQ(mainmenu_test::SavedWithPlaceholders(TestDir() / game.extra), Golden(game, game.extra));
 }
 
 TEST_P(MainMenuGameTest, MenuEntriesAndTitle) {
