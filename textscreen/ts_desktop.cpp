@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct Desktop {
     void *periodic_callback_data = nullptr;
     unsigned int periodic_callback_period = 0;
     TS_SleepFunction sleep_function = nullptr;
+    int destruction_holds = 0;
+    std::vector<TS_Window *> closed_windows;  // off the stack, destroyed when the hold ends
 };
 
 Desktop desktop;
@@ -75,6 +78,24 @@ void DrawHelpHint() {
     TS_DrawString("=Help ");
 }
 
+// Destroying a window may close others: they are destroyed in the same pass.
+void DestroyClosedWindows() {
+    ++desktop.destruction_holds;
+    while (!desktop.closed_windows.empty()) {
+        std::vector<TS_Window *> windows;
+        windows.swap(desktop.closed_windows);
+        for (TS_Window *window : windows) {
+            TS_FreeClosedWindow(window);
+        }
+    }
+    --desktop.destruction_holds;
+}
+
+// A handler that ends the program never returns to release its hold.
+void DestroyClosedWindowsAtExit() {
+    DestroyClosedWindows();
+}
+
 }  // namespace
 
 TS_Window *TS_GetActiveWindow() {
@@ -105,6 +126,38 @@ int TS_IsDesktopWindow(const TS_Window *window) {
     return std::find(desktop.windows.begin(), desktop.windows.end(), window) != desktop.windows.end();
 }
 
+void TS_HoldWindowDestruction() {
+    ++desktop.destruction_holds;
+}
+
+void TS_ReleaseWindowDestruction() {
+    if (--desktop.destruction_holds == 0 && !desktop.closed_windows.empty()) {
+        DestroyClosedWindows();
+    }
+}
+
+int TS_DeferWindowDestruction(TS_Window *window) {
+    if (desktop.destruction_holds == 0) {
+        return 0;
+    }
+    // Registered late, the exit handler runs before the static objects are destroyed.
+    static const bool exit_handler = std::atexit(DestroyClosedWindowsAtExit) == 0;
+    (void)exit_handler;
+    desktop.closed_windows.push_back(window);
+    return 1;
+}
+
+int TS_InClosedWindow(const TS_Widget *widget) {
+    if (desktop.closed_windows.empty() || widget == nullptr) {
+        return 0;
+    }
+    while (widget->parent != nullptr) {
+        widget = widget->parent;
+    }
+    return std::find(desktop.closed_windows.begin(), desktop.closed_windows.end(), widget) !=
+           desktop.closed_windows.end();
+}
+
 void TS_SetDesktopTitle(const char *title) {
     if (title != nullptr) {
         desktop.title = title;
@@ -115,6 +168,7 @@ void TS_SetDesktopTitle(const char *title) {
 }
 
 void TS_DrawDesktop() {
+    TS_WindowDestructionHold hold;
     TS_InitClipArea();
 
     unsigned char *screen = TS_GetScreenData();
@@ -160,6 +214,8 @@ void TS_DispatchEvents() {
         if (active == nullptr) {
             continue;
         }
+        // A window closed by this input is destroyed once the input has been handled.
+        TS_WindowDestructionHold hold;
         // Mouse buttons 1-15 and the wheel are clicks; everything else is a key.
         int handled =
             TS_IsMouseButton(key) ? TS_WindowMousePress(active, key) : TS_WindowKeyPress(active, key);

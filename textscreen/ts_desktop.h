@@ -2,6 +2,7 @@
 
 #include "ts_keys.h"
 
+struct TS_Widget;
 struct TS_Window;
 
 // The desktop behind the windows, the window stack and the event loop.
@@ -45,3 +46,26 @@ void TS_AddDesktopWindow(TS_Window *window);
 void TS_RemoveDesktopWindow(TS_Window *window);
 // 1 while the window is on the stack (the pointer is only compared, never followed).
 int TS_IsDesktopWindow(const TS_Window *window);
+
+// Toolkit-internal: while input, a focus change or drawing runs widget code, a window
+// that a handler closes leaves the stack at once but is destroyed only when the
+// outermost of these operations has returned, so that none of them goes on inside
+// freed widgets. Holds nest; the last release destroys the windows closed meanwhile
+// (as does the program's exit, when a handler ends the program).
+void TS_HoldWindowDestruction();
+void TS_ReleaseWindowDestruction();
+// With a hold in place, keeps the closed window for the last release and returns 1;
+// otherwise returns 0 (the caller destroys it at once).
+int TS_DeferWindowDestruction(TS_Window *window);
+// 1 when the widget is, or lies in (following its parents), a window that has been
+// closed and is kept until the hold ends.
+int TS_InClosedWindow(const TS_Widget *widget);
+
+// A hold for the length of a scope.
+class TS_WindowDestructionHold {
+  public:
+    TS_WindowDestructionHold() { TS_HoldWindowDestruction(); }
+    ~TS_WindowDestructionHold() { TS_ReleaseWindowDestruction(); }
+    TS_WindowDestructionHold(const TS_WindowDestructionHold &) = delete;
+    TS_WindowDestructionHold &operator=(const TS_WindowDestructionHold &) = delete;
+};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ts_desktop.h"
 #include "ts_input.h"
 #include "ts_separator.h"
 #include "ts_strut.h"
@@ -363,8 +364,12 @@ int TableMousePress(TS_Widget *widget, int x, int y, KeyCode button) {
         if (TS_WidgetContains(cell, x, y)) {
             if (TS_SelectableWidget(cell)) {
                 SelectIndex(table, i);
+                // Taking the focus from the cell selected before may have closed the
+                // window (an input box confirms, its handler closes): the click ends here.
+                if (TS_InClosedWindow(table)) {
+                    return 1;
+                }
             }
-            // The press may close the window: nothing of the table is touched after it.
             return TS_WidgetMousePress(cell, x, y, button);
         }
     }
@@ -508,6 +513,7 @@ TS_Widget *TS_GetSelectedWidget(TS_Table *table) {
 }
 
 int TS_SelectWidget(TS_Table *table, TS_Widget *widget) {
+    TS_WindowDestructionHold hold;  // a focus change may close the window
     for (int i = 0; i < CellCount(table); ++i) {
         TS_Widget *cell = table->widgets[i];
         if (!IsWidget(cell)) {
@@ -522,6 +528,7 @@ int TS_SelectWidget(TS_Table *table, TS_Widget *widget) {
 }
 
 int TS_PageTable(TS_Table *table, int amount) {
+    TS_WindowDestructionHold hold;  // a focus change may close the window
     TableSizes sizes = CalcRowColSizes(table);
     int rows = RowCount(table);
     if (amount == 0 || table->selected_y < 0 || table->selected_y >= rows) {

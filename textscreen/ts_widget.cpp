@@ -49,7 +49,11 @@ void TS_CalcWidgetSize(TS_Widget *widget) {
     widget->widget_class->size_calc(widget);
 }
 
+// The operations that run a widget's code hold closed windows (see TS_CloseWindow):
+// a handler they trigger may close the window that the caller is still inside.
+
 void TS_DrawWidget(TS_Widget *widget) {
+    TS_WindowDestructionHold hold;
     TS_SavedColors colors;
     TS_SaveColors(&colors);
     TS_GotoXY(widget->x, widget->y);
@@ -70,6 +74,7 @@ int TS_WidgetKeyPress(TS_Widget *widget, KeyCode key) {
     if (widget->widget_class->key_press == nullptr) {
         return 0;
     }
+    TS_WindowDestructionHold hold;
     return widget->widget_class->key_press(widget, key);
 }
 
@@ -77,6 +82,7 @@ int TS_WidgetMousePress(TS_Widget *widget, int x, int y, KeyCode button) {
     if (widget->widget_class->mouse_press == nullptr) {
         return 0;
     }
+    TS_WindowDestructionHold hold;
     return widget->widget_class->mouse_press(widget, x, y, button);
 }
 
@@ -90,6 +96,7 @@ int TS_SelectableWidget(TS_Widget *widget) {
     if (widget->widget_class->selectable == nullptr) {
         return 0;
     }
+    TS_WindowDestructionHold hold;  // a table may move its selection
     return widget->widget_class->selectable(widget);
 }
 
@@ -99,6 +106,7 @@ void TS_SetWidgetFocus(TS_Widget *widget, int focused) {
     }
     widget->focused = focused;
     if (widget->widget_class->focus_change != nullptr) {
+        TS_WindowDestructionHold hold;
         widget->widget_class->focus_change(widget, focused);
     }
 }

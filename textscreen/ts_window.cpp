@@ -40,6 +40,14 @@ void TS_CloseWindow(TS_Window *window) {
     window->closing = true;
     TS_EmitSignal(window, "closed");
     TS_RemoveDesktopWindow(window);
+    // Input being handled may still be inside the window: it is then destroyed once
+    // that input is done.
+    if (!TS_DeferWindowDestruction(window)) {
+        TS_FreeClosedWindow(window);
+    }
+}
+
+void TS_FreeClosedWindow(TS_Window *window) {
     for (TS_Widget *&action : window->actions) {
         if (action != nullptr) {
             TS_DestroyWidget(action);
@@ -165,6 +173,7 @@ void TS_LayoutWindow(TS_Window *window) {
 }
 
 void TS_DrawWindow(TS_Window *window) {
+    TS_WindowDestructionHold hold;
     TS_LayoutWindow(window);
 
     TS_BGColor(window->focused ? TS_COLOR_BLUE : TS_COLOR_BLACK, 0);
@@ -187,11 +196,16 @@ void TS_DrawWindow(TS_Window *window) {
 }
 
 int TS_WindowKeyPress(TS_Window *window, KeyCode key) {
-    // Each step may close the window: nothing of it is touched once a step handled the key.
+    // Each step may close the window, which the hold keeps until the key is done; a
+    // window that has closed takes the key no further.
+    TS_WindowDestructionHold hold;
     if (window->key_listener != nullptr && window->key_listener(window, key, window->key_listener_data)) {
         return 1;
     }
-    if (TS_WidgetKeyPress(window, key)) {
+    if (window->closing) {
+        return 1;
+    }
+    if (TS_WidgetKeyPress(window, key) || window->closing) {
         return 1;
     }
     for (int slot = TS_WINDOW_LEFT; slot <= TS_WINDOW_RIGHT; ++slot) {
@@ -204,12 +218,17 @@ int TS_WindowKeyPress(TS_Window *window, KeyCode key) {
 }
 
 int TS_WindowMousePress(TS_Window *window, KeyCode button) {
+    // As for keys: the window outlives the click, which goes no further once it closed.
+    TS_WindowDestructionHold hold;
     TS_LayoutWindow(window);
     int x, y;
     TS_GetMousePosition(&x, &y);
 
     if (window->mouse_listener != nullptr &&
         window->mouse_listener(window, x, y, button, window->mouse_listener_data)) {
+        return 1;
+    }
+    if (window->closing) {
         return 1;
     }
     if (TS_WidgetContains(window, x, y)) {
@@ -221,6 +240,9 @@ int TS_WindowMousePress(TS_Window *window, KeyCode button) {
             // Re-apply the focus to the selected widget before the action runs.
             int focused = window->focused;
             TS_SetWidgetFocus(window, 0);
+            if (window->closing) {
+                return 1;
+            }
             TS_SetWidgetFocus(window, focused);
             TS_WidgetMousePress(action, x, y, button);
             return 1;

@@ -67,8 +67,12 @@ struct TS_Window : TS_Table {
 TS_Window *TS_NewWindow(const char *title);
 // Emits "closed", removes the window from the stack (the new top gets the focus) and
 // destroys it with its widgets and actions. Closing a window that is closing or closed
-// already (from a handler) does nothing.
+// already (from a handler) does nothing. Closed from a handler while the window handles
+// input (or draws, or changes the focus), the window leaves the stack at once but is
+// destroyed when that input has been handled; nothing of it reacts to input meanwhile.
 void TS_CloseWindow(TS_Window *window);
+// Toolkit-internal: destroys a window already off the stack, its actions and widgets.
+void TS_FreeClosedWindow(TS_Window *window);
 
 void TS_SetWindowPosition(TS_Window *window, int horiz_align, int vert_align, int x, int y);
 // Replaces (destroying) the action in the slot; action may be null.
