@@ -14,11 +14,11 @@
 
 #include "d_mode.h"
 #include "joystick_devices.h"
-#include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
 #include "m_dirs.h"
 #include "m_misc.h"
+#include "mouse.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_conditional.h"
@@ -73,8 +73,6 @@ const char NO_DEVICES_TEXT[] =
     "Try configuring your controller from within\n"
     "your OS first. Maybe you need to install\n"
     "some drivers or otherwise configure it.";
-
-constexpr KeyCode TEST_KEY = 't';
 
 // 1 while SDL's joystick subsystem is up because this module started it.
 int joystick_initted = 0;
@@ -132,17 +130,6 @@ void FindConfiguredDevice() {
 void AddButtonEntry(TS_Window *window, const ButtonEntry &entry) {
     TS_AddWidgets(window, TS_NewLabel(entry.label), TS_NewJoystickButtonInput(entry.variable),
                   TS_TABLE_EMPTY);
-}
-
-void TestControls(TS_Widget *, void *) {
-    LAUNCH_TestControls();
-}
-
-// "Test" on the T key: starts the game on the current settings to try the controls.
-TS_WindowAction *NewJoystickTestAction() {
-    TS_WindowAction *action = TS_NewWindowAction(TEST_KEY, "Test");
-    TS_SignalConnect(action, "pressed", TestControls, nullptr);
-    return action;
 }
 
 void ConfigurationWindowClosed(TS_Widget *, void *) {
@@ -441,7 +428,7 @@ void OpenJoystickDialog(TS_Widget *, void *) {
     }
 
     TS_SignalConnect(joystick_button, "pressed", StartControllerSelection, window);
-    TS_SetWindowAction(window, TS_WINDOW_CENTER, NewJoystickTestAction());
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, NewTestControlsAction());
     TS_SignalConnect(window, "closed", ConfigurationWindowClosed, nullptr);
 
     InitJoystickSubsystem();
