@@ -2,6 +2,7 @@
 // colours and title, runs the loop with the main menu on it, and returns once the last
 // window has closed.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -79,6 +80,25 @@ TEST(RunSetupTest, ScreenColoursTitleAndMenu) {
     EXPECT_TRUE(Holds(frame, BRIGHT_CYAN));
     const std::vector<uint32_t> escape_key = CellPixels(seen.pixels, seen.x + 2, seen.y + seen.h - 2);
     EXPECT_TRUE(Holds(escape_key, BRIGHT_GREEN));
+    TS_Shutdown();
+}
+
+// With the game known from the program's name, the files are loaded before the screen
+// opens, so a configured video driver is the one the screen uses.
+TEST(RunSetupTest, ConfiguredVideoDriverOpensTheScreen) {
+    unsetenv("SDL_VIDEODRIVER");
+    tamber_test::WriteFile("tamber-kestel.cfg", "video_driver                  \"dummy\"\n");
+    M_SetArgs({(TestDir() / "tamber-kestel-setup").string()});
+    M_FindExecutableDir();
+    TS_SetSleepFunction(LookAndClose);
+    testing::internal::CaptureStdout();
+    RunSetup();
+    testing::internal::GetCapturedStdout();
+    TS_SetSleepFunction(nullptr);
+
+    EXPECT_STREQ(getenv("SDL_VIDEODRIVER"), "dummy");
+    EXPECT_EQ(seen.title, "Tamber Kestel Setup ver 7.0.0");
+    EXPECT_EQ(seen.windows, 1);
     TS_Shutdown();
 }
 
