@@ -65,8 +65,14 @@ void TS_SetWindowPosition(TS_Window *window, int horiz_align, int vert_align, in
 }
 
 void TS_SetWindowAction(TS_Window *window, int slot, TS_Widget *action) {
-    if (slot < TS_WINDOW_LEFT || slot > TS_WINDOW_RIGHT) {
+    if (slot < TS_WINDOW_LEFT || slot > TS_WINDOW_RIGHT || window->actions[slot] == action) {
         return;
+    }
+    // An action moved from another slot leaves that slot rather than being owned twice.
+    for (TS_Widget *&other : window->actions) {
+        if (action != nullptr && other == action) {
+            other = nullptr;
+        }
     }
     if (window->actions[slot] != nullptr) {
         TS_DestroyWidget(window->actions[slot]);

@@ -75,7 +75,8 @@ void TS_CloseWindow(TS_Window *window);
 void TS_FreeClosedWindow(TS_Window *window);
 
 void TS_SetWindowPosition(TS_Window *window, int horiz_align, int vert_align, int x, int y);
-// Replaces (destroying) the action in the slot; action may be null.
+// Replaces (destroying) the action in the slot; action may be null. The action already
+// in the slot is kept as it is; one in another slot of the window moves.
 void TS_SetWindowAction(TS_Window *window, int slot, TS_Widget *action);
 void TS_SetKeyListener(TS_Window *window, TS_WindowKeyPressFunc key_listener, void *user_data);
 void TS_SetMouseListener(TS_Window *window, TS_WindowMousePressFunc mouse_listener, void *user_data);

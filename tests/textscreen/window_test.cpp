@@ -298,6 +298,33 @@ TEST_F(WindowTest, AbortAction) {
     EXPECT_EQ(TS_GetActiveWindow(), nullptr);
 }
 
+TEST_F(WindowTest, SettingAnActionTheWindowHoldsKeepsIt) {
+    // Set again in its own slot, or moved to another one, the action stays alive, is
+    // owned once and still closes the window.
+    struct Case {
+        const char *name;
+        int from, to;
+    };
+    const Case cases[] = {
+        {"same slot", TS_WINDOW_LEFT, TS_WINDOW_LEFT},
+        {"moved to another slot", TS_WINDOW_LEFT, TS_WINDOW_CENTER},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TS_Window *window = TS_NewWindow("T");
+        TS_Widget *action = window->actions[c.from];
+        TS_SetWindowAction(window, c.to, action);
+        EXPECT_EQ(window->actions[c.to], action);
+        if (c.from != c.to) {
+            EXPECT_EQ(window->actions[c.from], nullptr);
+        }
+        EXPECT_EQ(action->parent, window);
+        Draw(window);
+        EXPECT_EQ(TS_WindowKeyPress(window, KC_ESCAPE), 1);
+        EXPECT_EQ(TS_GetActiveWindow(), nullptr);
+    }
+}
+
 TEST_F(WindowTest, MouseDispatchOrder) {
     Listener listener;
     std::vector<std::string> presses;
