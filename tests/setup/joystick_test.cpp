@@ -489,6 +489,31 @@ TEST_F(SelectionTest, AGameControllerGetsTheFullLayout) {
     // The selection's devices and hook are gone: presses change nothing more.
     pad.Click(1);
     EXPECT_EQ(Top(), "Gamepad/Joystick configuration");
+
+    // What the selection chose is what saving writes.
+    M_SaveConfigFilesAs("saved-main.cfg", "saved-extra.cfg");
+    const std::string saved =
+        tamber_test::ReadFile("saved-main.cfg") + "\n" + tamber_test::ReadFile("saved-extra.cfg");
+    const std::pair<const char *, std::string> expected[] = {
+        {"use_joystick", "1"},
+        {"use_gamepad", "1"},
+        {"gamepad_type", "1"},
+        {"joystick_guid", "\"" + pad.Guid() + "\""},
+        {"joystick_index", std::to_string(pad.index())},
+        {"joystick_x_axis", "2"},
+        {"joystick_look_axis", "3"},
+        {"joyb_fire", "0"},
+        {"joyb_speed", "1"},
+        {"joyb_flycenter", "13"},
+        {"joyb_strafe", "-1"},
+        {"joystick_physical_button0", "22"},
+        {"joystick_physical_button1", "21"},
+        {"joystick_physical_button13", "7"},
+        {"joystick_physical_button16", "16"},
+    };
+    for (const auto &[name, value] : expected) {
+        EXPECT_EQ(SavedValue(saved, name), value) << name;
+    }
 }
 
 TEST_F(SelectionTest, AGameControllerWithoutARightStick) {
