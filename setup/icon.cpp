@@ -2,6 +2,9 @@
 // finished pixels and nothing is computed at start-up.
 #include "icon.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace {
 
 struct Rgb {
@@ -55,8 +58,12 @@ constexpr uint32_t IconPixel(int x, int y) {
     }
     const int d2 = Square(x - CENTRE) + Square(y - CENTRE);
     for (const auto &jingle : JINGLES) {
-        const int j2 = Square(x - CENTRE - jingle[0]) + Square(y - CENTRE - jingle[1]);
-        if (j2 <= Square(JINGLE_RADIUS)) {
+        const int dx = x - CENTRE - jingle[0], dy = y - CENTRE - jingle[1];
+        if (dx < -JINGLE_RADIUS || dx > JINGLE_RADIUS || dy < -JINGLE_RADIUS || dy > JINGLE_RADIUS) {
+            continue;
+        }
+        const int j2 = dx * dx + dy * dy;
+        if (j2 <= JINGLE_RADIUS * JINGLE_RADIUS) {
             return Pixel(j2 <= 3 || j2 >= Square(JINGLE_RADIUS - 1) ? JINGLE_DARK : JINGLE);
         }
     }
@@ -80,19 +87,42 @@ constexpr uint32_t IconPixel(int x, int y) {
     return Pixel(InsideTile(x, y, 3) ? TILE : TILE_EDGE);
 }
 
-constexpr std::array<uint32_t, ICON_SIZE * ICON_SIZE> DrawIcon() {
-    std::array<uint32_t, ICON_SIZE * ICON_SIZE> pixels{};
-    for (int y = 0; y < ICON_SIZE; ++y) {
+// The picture is computed in bands of rows, each its own constant, so that no single
+// compile-time evaluation grows past what compilers allow.
+constexpr int BAND_ROWS = 16;
+constexpr std::size_t BAND_PIXELS = ICON_SIZE * BAND_ROWS;
+
+constexpr std::array<uint32_t, BAND_PIXELS> DrawBand(int band) {
+    std::array<uint32_t, BAND_PIXELS> pixels{};
+    for (int row = 0; row < BAND_ROWS; ++row) {
         for (int x = 0; x < ICON_SIZE; ++x) {
-            pixels[static_cast<std::size_t>(y * ICON_SIZE + x)] = IconPixel(x, y);
+            pixels[static_cast<std::size_t>(row * ICON_SIZE + x)] = IconPixel(x, band * BAND_ROWS + row);
         }
     }
     return pixels;
 }
 
+template <int BAND>
+constexpr std::array<uint32_t, BAND_PIXELS> icon_band = DrawBand(BAND);
+
+template <int... BANDS>
+constexpr std::array<uint32_t, ICON_SIZE * ICON_SIZE> JoinBands(std::integer_sequence<int, BANDS...>) {
+    std::array<uint32_t, ICON_SIZE * ICON_SIZE> pixels{};
+    std::size_t at = 0;
+    (
+        [&] {
+            for (uint32_t pixel : icon_band<BANDS>) {
+                pixels[at++] = pixel;
+            }
+        }(),
+        ...);
+    return pixels;
+}
+
 }  // namespace
 
-constexpr std::array<uint32_t, ICON_SIZE *ICON_SIZE> setup_icon_pixels = DrawIcon();
+constexpr std::array<uint32_t, ICON_SIZE *ICON_SIZE> setup_icon_pixels =
+    JoinBands(std::make_integer_sequence<int, ICON_SIZE / BAND_ROWS>());
 
 void SetSetupIcon(SDL_Window *window) {
     if (window == nullptr) {
