@@ -337,6 +337,25 @@ TEST_F(CalibrationTest, AbortKeepsTheFirstButton) {
     EXPECT_EQ(axis, 0x10000 + 7);
 }
 
+// Should the field's window close first, the calibration no longer reaches the freed
+// field and its window still closes cleanly.
+TEST_F(CalibrationTest, TheFieldGoneBeforeItsCalibration) {
+    TS_Window *window = TS_NewWindow("Axes");
+    TS_JoystickAxisInput *input = TS_NewJoystickAxisInput(&axis, &invert, &dead_zone, 1);
+    TS_AddWidget(window, input);
+    StartAxisCalibration(input, 0, nullptr);
+    ASSERT_TRUE(CalibrationOpen());
+    TS_CloseWindow(window);
+    device_.SetAxis(1, -32768);
+    Step();
+    device_.Click(0);
+    EXPECT_EQ(axis, -1);
+    EXPECT_TRUE(CalibrationOpen());
+    PressKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(CalibrationOpen());
+    EXPECT_EQ(TS_NumWindows(), 0);
+}
+
 int follow_ups = 0;
 void CountFollowUp() {
     ++follow_ups;

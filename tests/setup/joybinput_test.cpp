@@ -292,6 +292,23 @@ TEST_F(JoystickPromptTest, EscapeCancelsAndKeysDoNotAssign) {
     EXPECT_EQ(joyb_use, 3);
 }
 
+// Should the field's window close first, a press no longer reaches the freed field and
+// the prompt still closes cleanly.
+TEST_F(JoystickPromptTest, TheFieldGoneBeforeItsPrompt) {
+    OpenWindow();
+    TS_Window *fields = TS_GetActiveWindow();
+    tamber_test::PressKey(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(TS_NumWindows(), 2);
+    TS_CloseWindow(fields);
+    ASSERT_EQ(TS_NumWindows(), 1);
+    joyb_use = 3;
+    device_.Click(6);
+    EXPECT_EQ(joyb_use, 3);
+    EXPECT_TRUE(Shown("Press the new button on the controller...")) << tamber_test::Screen();
+    tamber_test::PressKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TS_NumWindows(), 0);
+}
+
 TEST_F(JoystickPromptTest, AClickOpensThePrompt) {
     TS_JoystickButtonInput *input = OpenWindow();
     EXPECT_EQ(TS_WidgetMousePress(input, input->x, input->y, KC_MOUSE_RIGHT), 0);
