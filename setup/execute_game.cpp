@@ -17,6 +17,7 @@
 #include "m_misc.h"
 #include "server_list.h"
 #include "ts_button.h"
+#include "ts_desktop.h"
 #include "ts_dropdown.h"
 #include "ts_fileselect.h"
 #include "ts_inputbox.h"
@@ -102,7 +103,12 @@ void AddClassLine(std::vector<std::string> &lines) {
 
 // The configuration is saved before the response file is begun: when that file cannot
 // be created the launcher ends the program, and the user's edits must not go with it.
+// The program ends here, so the windows go first rather than being lost when the
+// desktop's stack is destroyed at exit.
 [[noreturn]] void Launch(const std::vector<std::string> &lines) {
+    while (TS_Window *window = TS_GetActiveWindow()) {
+        TS_CloseWindow(window);
+    }
     TS_Shutdown();
     M_SaveConfigFiles();
     std::unique_ptr<LaunchContext> context = LAUNCH_Begin();

@@ -36,26 +36,10 @@ struct ServerRow {
 constexpr std::size_t MAX_DESCRIPTION = 46;
 
 TS_Window *list_window = nullptr;
-TS_ScrollPane *list_pane = nullptr;
 int rows_added = 0;
 bool search_over = false;
 // The rows' data, which their buttons point at; kept until the next search.
 std::vector<std::unique_ptr<ServerRow>> rows;
-
-// A row's button pressed by key runs inside the scroll pane's key handling, which reads
-// the pane again once the button returns. Picking a server closes the window from that
-// button, so the pane (with its rows) is taken out of the window first and destroyed
-// only when the next list opens.
-TS_ScrollPane *retired_pane = nullptr;
-
-void RetireListPane() {
-    for (TS_Widget *&cell : list_window->widgets) {
-        if (cell == list_pane) {
-            cell = nullptr;
-            retired_pane = list_pane;
-        }
-    }
-}
 
 void ListWindowClosed(TS_Widget *, void *) {
     TS_SetPeriodicCallback(nullptr, nullptr, 0);
@@ -76,10 +60,6 @@ void OpenServerListDialog(ServerListKind kind) {
         title = "Find LAN server";
     }
 
-    if (retired_pane != nullptr) {
-        TS_DestroyWidget(retired_pane);
-        retired_pane = nullptr;
-    }
     rows_added = 0;
     search_over = false;
     rows.clear();
@@ -87,8 +67,7 @@ void OpenServerListDialog(ServerListKind kind) {
     list_window = window;
     TS_Table *table = TS_NewTable(3);
     TS_SetColumnWidths(table, 7, 22, 40);
-    list_pane = TS_NewScrollPane(70, 10, table);
-    TS_AddWidget(window, list_pane);
+    TS_AddWidget(window, TS_NewScrollPane(70, 10, table));
 
     TS_SetPeriodicCallback(PollServerList, table, 1);
     TS_SignalConnect(window, "closed", ListWindowClosed, nullptr);
@@ -171,6 +150,5 @@ void SelectServer(TS_Widget *widget, void *row_data) {
         }
     }
 
-    RetireListPane();
     TS_CloseWindow(list_window);
 }
