@@ -174,8 +174,13 @@ TEST_F(ServerListTest, AnswersBecomeRowsWhileTheSearchRuns) {
     EXPECT_EQ(TableCells(table),
               (Cells{{"11ms", "127.0.0.1", "(1/4) First"}, {"13ms", "127.0.0.3", "Third"}}));
 
-    // The search runs out; with servers listed nothing more is added.
+    // A server answering the next broadcast again is not listed twice; the search runs
+    // out, and with servers listed nothing more is added.
     for (int ms = 100; ms <= 8000; ms += 100) {
+        if (ms == 2200) {
+            ASSERT_EQ(FakeTransport::sent.size(), 2u);
+            FakeTransport::Deliver("127.0.0.1", AnswerBytes({.players = 1, .description = "First"}));
+        }
         PollAt(ms, table);
     }
     EXPECT_EQ(TableCells(table).size(), 2u);
