@@ -171,8 +171,9 @@ void LAUNCH_TestControls() {
     if (dir) {
         main_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_MAIN_CONFIG);
         extra_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_EXTRA_CONFIG);
-        if (CreateExclusive(main_path) != nullptr && CreateExclusive(extra_path) != nullptr) {
-            M_SaveConfigFilesAs(main_path, extra_path);
+        // The game is not started on copies that could not be written whole.
+        if (CreateExclusive(main_path) != nullptr && CreateExclusive(extra_path) != nullptr &&
+            M_SaveConfigFilesAs(main_path, extra_path)) {
             context = BeginIn(*dir, false);
         }
     }

@@ -386,12 +386,14 @@ bool ReplaceFile(const std::string &path, const std::string &text) {
     return true;
 }
 
-void SaveCollection(const ConfigCollection &collection, const std::string &path) {
+bool SaveCollection(const ConfigCollection &collection, const std::string &path) {
     if (!ReplaceFile(path, FormatCollection(collection))) {
         const int error = errno;
         std::fprintf(stderr, "Failed to save configuration file '%s': %s\n", path.c_str(),
                      std::strerror(error));
+        return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -508,11 +510,12 @@ void M_SaveConfigFiles() {
     SaveCollection(state.extra_collection, state.extra_collection.file_name);
 }
 
-void M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path) {
+bool M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path) {
     // The collections' own paths are not touched, so later saves go to the real files.
     ConfigState &state = State();
-    SaveCollection(state.main_collection, main_path);
-    SaveCollection(state.extra_collection, extra_path);
+    const bool main_saved = SaveCollection(state.main_collection, main_path);
+    const bool extra_saved = SaveCollection(state.extra_collection, extra_path);
+    return main_saved && extra_saved;
 }
 
 bool M_SetByName(const char *name, const char *value) {

@@ -60,8 +60,9 @@ void M_ParseConfigValue(ConfigVariable *variable, const std::string &text);
 // cannot be written is reported on stderr and left as it was.
 void M_SaveConfigFiles();
 
-// Writes both collections to the given paths instead; the collections keep their own paths.
-void M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path);
+// Writes both collections to the given paths instead; the collections keep their own
+// paths. True when both files were written (a failure is reported as by M_SaveConfigFiles).
+bool M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path);
 
 // Sets a bound variable from text as if read from a file; false (nothing changed) when
 // the variable is not bound. An unknown name is fatal.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,7 +42,7 @@ std::set<std::string> DirectoryEntries(const fs::path &dir) {
     return names;
 }
 
-std::string CaptureSaveErrors(void (*save)()) {
+std::string CaptureSaveErrors(const std::function<void()> &save) {
     testing::internal::CaptureStderr();
     save();
     return testing::internal::GetCapturedStderr();
@@ -144,7 +145,7 @@ TEST(ConfigSave, LoadedFilesRoundTrip) {
     EXPECT_EQ(variables.mouse_acceleration, 2.5f);
     EXPECT_GT(variables.music_pack_path.size(), 1024u);
 
-    M_SaveConfigFilesAs("out_main.cfg", "out_extra.cfg");
+    EXPECT_TRUE(M_SaveConfigFilesAs("out_main.cfg", "out_extra.cfg"));
     EXPECT_EQ(ReadFile("out_main.cfg"), Golden("roundtrip_main_out.cfg"));
     EXPECT_EQ(ReadFile("out_extra.cfg"), Golden("roundtrip_extra_out.cfg"));
 
@@ -233,6 +234,9 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
 
         const std::string errors = CaptureSaveErrors(M_SaveConfigFiles);
         EXPECT_EQ(errors, "Failed to save configuration file '" + c.main_path + "': " + c.reason + "\n");
+        bool saved_as = true;
+        CaptureSaveErrors([&] { saved_as = M_SaveConfigFilesAs(c.main_path, "extra.cfg"); });
+        EXPECT_FALSE(saved_as);
         // The other file is still saved.
         EXPECT_EQ(ReadFile("extra.cfg"),
                   "fullscreen                    1\nautoload_path                 \"\"\n");
