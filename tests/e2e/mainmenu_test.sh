@@ -109,11 +109,8 @@ done
 cp "$TAMBER_BUILD_DIR/tamber-setup" "$E2E_INSTALL/tamber-setup"
 echo data >"$E2E_INSTALL/gravane.wad"
 echo data >"$E2E_INSTALL/varka.wad"
-# In this run Mesa's software GL driver leaves a few blocks behind that the leak checker
-# reports as "<unknown module>" (the driver is unloaded before the report, so the
-# suppression file cannot name it); the program's own memory is checked in-process.
-(cd "$E2E_INSTALL" && exec env ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 "$E2E_INSTALL/tamber-setup") \
-    >"$E2E_APP_LOG" 2>&1 &
+(cd "$E2E_INSTALL" && exec env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+    "$E2E_INSTALL/tamber-setup") >"$E2E_APP_LOG" 2>&1 &
 E2E_APP_PID=$!
 e2e_wait_window "^Tamber Zarn Setup ver 7\.0\.0\$"
 sleep 0.5
