@@ -22,7 +22,6 @@
 #include "ts_fileselect.h"
 #include "ts_inputbox.h"
 #include "ts_label.h"
-#include "ts_screen.h"
 #include "ts_separator.h"
 #include "ts_strut.h"
 #include "ts_table.h"
@@ -103,13 +102,8 @@ void AddClassLine(std::vector<std::string> &lines) {
 
 // The configuration is saved before the response file is begun: when that file cannot
 // be created the launcher ends the program, and the user's edits must not go with it.
-// The program ends here, so the windows go first rather than being lost when the
-// desktop's stack is destroyed at exit.
 [[noreturn]] void Launch(const std::vector<std::string> &lines) {
-    while (TS_Window *window = TS_GetActiveWindow()) {
-        TS_CloseWindow(window);
-    }
-    TS_Shutdown();
+    TS_ShutdownDesktop();
     M_SaveConfigFiles();
     std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
     for (const std::string &line : lines) {

@@ -66,9 +66,9 @@ TS_Widget *BuildClassWidget();
 std::vector<std::string> StartGameLines(bool server);
 std::vector<std::string> JoinGameLines();
 
-// Shuts the screen down, saves both configuration files, writes the lines and this
-// program's own arguments to the response file, runs the game and ends the program
-// with status 0.
+// Closes every window and shuts the screen down, saves both configuration files,
+// writes the lines and this program's own arguments to the response file, runs the
+// game and ends the program with status 0.
 [[noreturn]] void StartGame(bool server);
 // As StartGame with the join lines; without an address it only says so and returns.
 void JoinGame();

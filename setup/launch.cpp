@@ -16,7 +16,6 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "ts_desktop.h"
-#include "ts_screen.h"
 #include "ts_window.h"
 
 namespace {
@@ -199,7 +198,7 @@ void LAUNCH_TestControls() {
 
 void LAUNCH_SaveAndLaunch() {
     M_SaveConfigFiles();
-    TS_Shutdown();
+    TS_ShutdownDesktop();
     std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
     LAUNCH_AddOwnArguments(*context);
     LAUNCH_Run(std::move(context));

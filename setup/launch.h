@@ -55,7 +55,7 @@ bool LAUNCH_OpenFolder(const std::string &path);
 // nothing is started.
 void LAUNCH_TestControls();
 
-// The main menu's launch entry: saves both configuration files, shuts the text
-// screen down, starts the game with this program's own arguments and ends the
-// program with status 0, whatever the game returned.
+// The main menu's launch entry: saves both configuration files, closes every window
+// and shuts the text screen down, starts the game with this program's own arguments
+// and ends the program with status 0, whatever the game returned.
 [[noreturn]] void LAUNCH_SaveAndLaunch();

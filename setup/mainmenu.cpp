@@ -26,7 +26,6 @@
 #include "ts_button.h"
 #include "ts_desktop.h"
 #include "ts_label.h"
-#include "ts_screen.h"
 #include "ts_strut.h"
 #include "ts_window.h"
 #include "ts_window_action.h"
@@ -267,12 +266,7 @@ void QuitAnswer(TS_Widget *, void *user_data) {
     if (user_data != nullptr) {
         M_SaveConfigFiles();
     }
-    // The program ends here, so the windows (this button's among them) go now rather
-    // than being lost when the desktop's stack is destroyed at exit.
-    while (TS_Window *window = TS_GetActiveWindow()) {
-        TS_CloseWindow(window);
-    }
-    TS_Shutdown();
+    TS_ShutdownDesktop();
     std::exit(0);
 }
 

@@ -8,7 +8,6 @@
 #include "mainmenu.h"
 #include "ts_desktop.h"
 #include "ts_screen.h"
-#include "ts_window.h"
 
 void RunSetup() {
     // With the game fixed by -game or the executable's name, BeginSetup runs here, before
@@ -20,9 +19,7 @@ void RunSetup() {
     if (!TS_Init()) {
         std::fprintf(stderr, "Failed to initialize GUI\n");
         // The menu (or the game choice) is already built; close it before leaving.
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
+        TS_ShutdownDesktop();
         std::exit(-1);
     }
 

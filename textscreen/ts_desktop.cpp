@@ -106,6 +106,13 @@ int TS_NumWindows() {
     return static_cast<int>(desktop.windows.size());
 }
 
+void TS_ShutdownDesktop() {
+    while (TS_Window *window = TS_GetActiveWindow()) {
+        TS_CloseWindow(window);
+    }
+    TS_Shutdown();
+}
+
 void TS_AddDesktopWindow(TS_Window *window) {
     TS_SetWidgetFocus(TS_GetActiveWindow(), 0);
     desktop.windows.push_back(window);

@@ -20,6 +20,10 @@ TS_Window *TS_GetActiveWindow();
 // Number of open windows.
 int TS_NumWindows();
 
+// Closes every window, the active one first, then shuts the screen down (TS_Shutdown).
+// For a handler about to end the program, so that no window is left over at exit.
+void TS_ShutdownDesktop();
+
 // Sets the desktop's title line and the SDL window's title (text may be null).
 void TS_SetDesktopTitle(const char *title);
 

@@ -305,4 +305,22 @@ TEST_F(DesktopTest, StackOrder) {
     EXPECT_EQ(a->focused, 1);
 }
 
+TEST_F(DesktopTest, ShutdownDesktopClosesEveryWindowTopFirstThenTheScreen) {
+    std::vector<std::string> closed;
+    for (const char *title : {"a", "b", "c"}) {
+        TS_Window *window = TS_NewWindow(title);
+        TS_SignalConnect(
+            window, "closed",
+            [](TS_Widget *widget, void *user_data) {
+                static_cast<std::vector<std::string> *>(user_data)->push_back(
+                    *static_cast<TS_Window *>(widget)->title);
+            },
+            &closed);
+    }
+    TS_ShutdownDesktop();
+    EXPECT_EQ(closed, (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(TS_NumWindows(), 0);
+    EXPECT_EQ(TS_GetScreenData(), nullptr);
+}
+
 }  // namespace
