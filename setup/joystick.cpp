@@ -14,11 +14,11 @@
 
 #include "d_mode.h"
 #include "joystick_devices.h"
+#include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
 #include "m_dirs.h"
 #include "m_misc.h"
-#include "mouse.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_conditional.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "d_mode.h"
+#include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
 #include "m_dirs.h"
 #include "m_misc.h"
-#include "mouse.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_keyinput.h"
@@ -17,7 +17,6 @@
 #include "ts_strut.h"
 #include "ts_table.h"
 #include "ts_window.h"
-#include "ts_window_action.h"
 
 int vanilla_keyboard_mapping = 1;
 int runcentering = 1;

@@ -17,6 +17,7 @@
 #include "m_config.h"
 #include "ts_desktop.h"
 #include "ts_window.h"
+#include "ts_window_action.h"
 
 namespace {
 
@@ -194,6 +195,13 @@ void LAUNCH_TestControls() {
         // Ending the program here would throw the user's unsaved edits away.
         TS_MessageBox(nullptr, "%s", OPEN_ERROR);
     }
+}
+
+TS_WindowAction *NewTestControlsAction() {
+    TS_WindowAction *action = TS_NewWindowAction('t', "Test");
+    TS_SignalConnect(
+        action, "pressed", [](TS_Widget *, void *) { LAUNCH_TestControls(); }, nullptr);
+    return action;
 }
 
 void LAUNCH_SaveAndLaunch() {

@@ -5,6 +5,8 @@
 
 #include "m_misc.h"
 
+struct TS_WindowAction;
+
 // Starting the selected game: a response file of parameters, handed to the game
 // executable that sits beside this program, which is then waited for.
 //
@@ -54,6 +56,10 @@ bool LAUNCH_OpenFolder(const std::string &path);
 // be created, or the response file not written whole, a message box says so and
 // nothing is started.
 void LAUNCH_TestControls();
+
+// A new "Test" window action on the T key whose press runs LAUNCH_TestControls. The
+// keyboard, mouse and gamepad windows put it in their centre slot.
+TS_WindowAction *NewTestControlsAction();
 
 // The main menu's launch entry: saves both configuration files, closes every window
 // and shuts the text screen down, starts the game with this program's own arguments

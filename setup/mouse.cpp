@@ -17,7 +17,6 @@
 #include "ts_spinctrl.h"
 #include "ts_table.h"
 #include "ts_window.h"
-#include "ts_window_action.h"
 
 int use_mouse = 1;
 int novert = 1;
@@ -91,10 +90,6 @@ void AddFloatSpinRow(TS_Table *table, const char *label, float *variable) {
     TS_AddWidgets(table, TS_NewLabel(label), TS_NewFloatSpinControl(variable, 1.0f, 5.0f));
 }
 
-void TestControls(TS_Widget *, void *) {
-    LAUNCH_TestControls();
-}
-
 }  // namespace
 
 void BindMouseSettings() {
@@ -118,12 +113,6 @@ void ClearDuplicateMouseButtons(TS_Widget *, void *user_data) {
 
 void ClearDuplicateMapMouseButtons(TS_Widget *, void *user_data) {
     ClearDuplicates(map_group, static_cast<const int *>(user_data));
-}
-
-TS_WindowAction *NewTestControlsAction() {
-    TS_WindowAction *action = TS_NewWindowAction('t', "Test");
-    TS_SignalConnect(action, "pressed", TestControls, nullptr);
-    return action;
 }
 
 void OpenMouseDialog(TS_Widget *, void *) {

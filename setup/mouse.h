@@ -1,7 +1,6 @@
 #pragma once
 
 struct TS_Widget;
-struct TS_WindowAction;
 
 // The mouse settings: the "Mouse configuration" window and its secondary window
 // "Additional mouse buttons". The mouse-button rows edit the mouse-button variables of
@@ -37,8 +36,3 @@ void OpenExtraMouseButtonsDialog(TS_Widget *widget, void *user_data);
 // variable belongs to its group.
 void ClearDuplicateMouseButtons(TS_Widget *widget, void *user_data);
 void ClearDuplicateMapMouseButtons(TS_Widget *widget, void *user_data);
-
-// A new "Test" window action on the T key that starts the game on the current,
-// unsaved settings to try the controls (LAUNCH_TestControls), returning to the window
-// afterwards. The keyboard, mouse and gamepad windows put it in their centre slot.
-TS_WindowAction *NewTestControlsAction();
