@@ -52,7 +52,7 @@ void DrawAxisText(TS_Widget *widget, const char *text) {
 
 void JoystickAxisDraw(TS_Widget *widget) {
     const int axis = *static_cast<TS_JoystickAxisInput *>(widget)->axis;
-    char text[21];
+    char text[32];
     if (axis < 0) {
         std::snprintf(text, sizeof(text), "(none)");
     } else if ((axis & JOYSTICK_AXIS_BUTTONS) != 0) {

@@ -41,7 +41,7 @@ void UpdateWarpLabel() {
         return;
     }
     const MultiplayerSettings &s = multiplayer_settings;
-    char label[10];
+    char label[16];  // at most 9 characters for the values the window offers
     if (s.warp_kind == 0) {
         std::snprintf(label, sizeof(label), "E%iM%i", s.warp_episode, s.warp_map);
     } else {

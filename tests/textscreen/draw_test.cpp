@@ -1,6 +1,7 @@
 // Drawing primitives, checked on the cell buffer of a screen opened under the dummy driver.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "screen_text.h"
@@ -341,8 +342,9 @@ std::string DrawnArea() {
             }
         }
     }
-    return "(" + std::to_string(x1) + ", " + std::to_string(x2) + ", " + std::to_string(y1) + ", " +
-           std::to_string(y2) + ")";
+    char text[64];
+    std::snprintf(text, sizeof(text), "(%d, %d, %d, %d)", x1, x2, y1, y2);
+    return text;
 }
 
 TEST_F(DrawTest, ClipStackIntersectsAndKeepsItsRoot) {
