@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "i_system.h"
@@ -59,10 +58,7 @@ void ButtonInputSizeCalc(TS_Widget *widget) {
 void DrawButtonText(TS_Widget *widget, const char *text) {
     TS_SetWidgetBG(widget);
     TS_FGColor(15);
-    TS_DrawString(text);
-    for (size_t i = std::strlen(text); i < BUTTON_INPUT_WIDTH; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(text, BUTTON_INPUT_WIDTH);
 }
 
 void JoystickButtonDraw(TS_Widget *widget) {

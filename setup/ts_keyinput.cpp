@@ -2,7 +2,6 @@
 
 #include "ts_draw.h"
 #include "ts_input.h"
-#include "ts_utf8.h"
 #include "ts_window.h"
 
 namespace {
@@ -29,10 +28,7 @@ void KeyInputDraw(TS_Widget *widget) {
 
     TS_SetWidgetBG(input);
     TS_FGColor(15);
-    TS_DrawString(text);
-    for (unsigned int i = TS_UTF8_Strlen(text); i < KEY_INPUT_WIDTH; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(text, KEY_INPUT_WIDTH);
 }
 
 // However the prompt goes away (a key stored, Escape, a click on Close), the keys

@@ -30,10 +30,7 @@ void MouseInputDraw(TS_Widget *widget) {
 
     TS_SetWidgetBG(input);
     TS_FGColor(15);
-    TS_DrawString(text);
-    for (unsigned int i = TS_UTF8_Strlen(text); i < MOUSE_INPUT_WIDTH; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(text, MOUSE_INPUT_WIDTH);
 }
 
 void PromptClosed(TS_Widget *widget, void *) {

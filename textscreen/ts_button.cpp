@@ -14,10 +14,7 @@ void ButtonSizeCalc(TS_Widget *widget) {
 void ButtonDraw(TS_Widget *widget) {
     auto *button = static_cast<TS_Button *>(widget);
     TS_SetWidgetBG(button);
-    TS_DrawString(button->label.c_str());
-    for (unsigned int i = TS_UTF8_Strlen(button->label.c_str()); i < button->w; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(button->label.c_str(), button->w);
 }
 
 int ButtonKeyPress(TS_Widget *widget, KeyCode key) {

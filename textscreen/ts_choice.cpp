@@ -1,5 +1,7 @@
 #include "ts_choice.h"
 
+#include <algorithm>
+
 #include "ts_draw.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
@@ -26,8 +28,5 @@ void TS_DrawChoice(TS_Widget *widget, const std::string &label, bool marked, int
     TS_RestoreColors(&colors);
 
     TS_SetWidgetBG(widget);
-    TS_DrawString(label.c_str());
-    for (int i = static_cast<int>(TS_UTF8_Strlen(label.c_str())); i < label_width; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(label.c_str(), static_cast<unsigned int>(std::max(label_width, 0)));
 }

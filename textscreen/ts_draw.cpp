@@ -137,7 +137,9 @@ void TS_FGColor(int color) {
     fgcolor = color & 15;
 }
 
-void TS_BGColor(int color, int blink) { bgcolor = (color + (blink ? 8 : 0)) & 15; }
+void TS_BGColor(int color, int blink) {
+    bgcolor = (color + (blink ? 8 : 0)) & 15;
+}
 
 void TS_SaveColors(TS_SavedColors *save) {
     save->bgcolor = bgcolor;
@@ -211,6 +213,13 @@ void TS_DrawCodePageString(const char *s) {
         }
     }
     TS_GotoXY(x + len, y);
+}
+
+void TS_DrawPaddedString(const char *s, unsigned int width) {
+    TS_DrawString(s);
+    for (unsigned int i = TS_UTF8_Strlen(s); i < width; ++i) {
+        TS_DrawString(" ");
+    }
 }
 
 void TS_DrawWindowFrame(const char *title, int x, int y, int w, int h) {

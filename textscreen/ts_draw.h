@@ -35,6 +35,8 @@ void TS_Puts(const char *s);
 void TS_DrawString(const char *s);
 // The same for a string of glyph indexes; the cursor ends at start x + byte length.
 void TS_DrawCodePageString(const char *s);
+// TS_DrawString, then spaces up to width columns in all (none when s is as wide).
+void TS_DrawPaddedString(const char *s, unsigned int width);
 
 // A window frame in bright cyan with a shadow; a title (may be null) gets its own row
 // and a separator below it.

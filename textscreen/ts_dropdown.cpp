@@ -109,10 +109,7 @@ void DropdownDraw(TS_Widget *widget) {
     TS_SetWidgetBG(dropdown);
     const int index = *dropdown->variable;
     const char *value = ValidIndex(dropdown, index) ? dropdown->values[index] : "???";
-    TS_DrawString(value);
-    for (unsigned int i = TS_UTF8_Strlen(value); i < dropdown->w; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(value, dropdown->w);
 }
 
 int DropdownKeyPress(TS_Widget *widget, KeyCode key) {

@@ -13,12 +13,6 @@ void LabelSizeCalc(TS_Widget *widget) {
     label->h = static_cast<unsigned int>(label->lines.size());
 }
 
-void DrawSpaces(unsigned int count) {
-    for (unsigned int i = 0; i < count; ++i) {
-        TS_DrawString(" ");
-    }
-}
-
 void LabelDraw(TS_Widget *widget) {
     auto *label = static_cast<TS_Label *>(widget);
     if (label->fgcolor != -1) {
@@ -36,12 +30,9 @@ void LabelDraw(TS_Widget *widget) {
             pad = label->natural_width - length;
         }
         TS_GotoXY(origin_x, origin_y + static_cast<int>(i));
-        DrawSpaces(pad);
-        TS_DrawString(line.c_str());
-        // Fill the rest of the width, which the table may have stretched.
-        if (pad + length < label->w) {
-            DrawSpaces(label->w - pad - length);
-        }
+        // The padding fills the rest of the width, which the table may have stretched.
+        const std::string aligned = std::string(pad, ' ') + line;
+        TS_DrawPaddedString(aligned.c_str(), label->w);
     }
 }
 
