@@ -214,29 +214,22 @@ TS_InputBox *NewBox(const TS_WidgetClass *widget_class, int size) {
     return box;
 }
 
+// Both kinds share the operations; only the table's address tells an integer box apart.
+constexpr TS_WidgetClass inputbox_operations = {
+    .selectable = TS_AlwaysSelectable,
+    .size_calc = InputBoxSizeCalc,
+    .draw = InputBoxDraw,
+    .key_press = InputBoxKeyPress,
+    .destroy = InputBoxDestroy,
+    .mouse_press = InputBoxMousePress,
+    .layout = nullptr,
+    .focus_change = InputBoxFocusChange,
+};
+
 }  // namespace
 
-const TS_WidgetClass ts_inputbox_class = {
-    .selectable = TS_AlwaysSelectable,
-    .size_calc = InputBoxSizeCalc,
-    .draw = InputBoxDraw,
-    .key_press = InputBoxKeyPress,
-    .destroy = InputBoxDestroy,
-    .mouse_press = InputBoxMousePress,
-    .layout = nullptr,
-    .focus_change = InputBoxFocusChange,
-};
-
-const TS_WidgetClass ts_int_inputbox_class = {
-    .selectable = TS_AlwaysSelectable,
-    .size_calc = InputBoxSizeCalc,
-    .draw = InputBoxDraw,
-    .key_press = InputBoxKeyPress,
-    .destroy = InputBoxDestroy,
-    .mouse_press = InputBoxMousePress,
-    .layout = nullptr,
-    .focus_change = InputBoxFocusChange,
-};
+const TS_WidgetClass ts_inputbox_class = inputbox_operations;
+const TS_WidgetClass ts_int_inputbox_class = inputbox_operations;
 
 TS_InputBox *TS_NewInputBox(std::string *variable, int size) {
     TS_InputBox *box = NewBox(&ts_inputbox_class, size);
