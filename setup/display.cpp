@@ -1,10 +1,12 @@
 #include "display.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
 #include "d_mode.h"
+#include "i_platform.h"
 #include "m_config.h"
 #include "m_dirs.h"
 #include "m_misc.h"
@@ -108,6 +110,9 @@ void OpenAdvancedWindow(TS_Widget *, void *user_data) {
     TS_SignalConnect(aspect, "changed", AspectRatioChanged, size_table);
 }
 
+bool video_driver_checked = false;
+bool video_driver_in_environment = false;
+
 }  // namespace
 
 void BindDisplayVariables() {
@@ -180,4 +185,23 @@ void OpenDisplayDialog(TS_Widget *, void *) {
     TS_WindowAction *advanced = TS_NewWindowAction(ADVANCED_KEY, "Advanced");
     TS_SignalConnect(advanced, "pressed", OpenAdvancedWindow, size_table);
     TS_SetWindowAction(window, TS_WINDOW_CENTER, advanced);
+}
+
+void ApplyVideoDriver() {
+    if (!video_driver_checked) {
+        video_driver_checked = true;
+        video_driver_in_environment = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    }
+    if (video_driver_in_environment) {
+        return;  // the user's environment wins
+    }
+    // Through the store rather than video_driver itself: what counts is what is bound.
+    const ConfigVariable *variable = M_FindConfigVariable("video_driver");
+    if (!variable->is_bound) {
+        return;
+    }
+    const std::string &driver = *static_cast<const std::string *>(variable->target);
+    if (!driver.empty()) {
+        I_SetEnv("SDL_VIDEODRIVER", driver);
+    }
 }

@@ -4,7 +4,7 @@ struct TS_Table;
 struct TS_Widget;
 
 // The display settings: full screen or a window, the window's size, aspect-ratio
-// correction and a few start-up and screenshot options.
+// correction, a few start-up and screenshot options, and the video driver for SDL.
 
 // Binds the display variables the current game uses, each holding its default. Call
 // before the configuration files are loaded.
@@ -12,6 +12,10 @@ void BindDisplayVariables();
 
 // Opens the "Display Configuration" window (a "pressed" handler of the main menu).
 void OpenDisplayDialog(TS_Widget *widget, void *user_data);
+
+// Unless SDL_VIDEODRIVER was already set when first called, puts the configured
+// video_driver (when bound and not empty) into the environment for SDL.
+void ApplyVideoDriver();
 
 // Refills the table with the window sizes offered for the current aspect-ratio setting,
 // plus the configured size when it matches no offered width. Three radio buttons a row.

@@ -142,9 +142,6 @@ void LaunchPressed(TS_Widget *, void *) {
 // Any non-null pointer asks QuitAnswer to save.
 int save_answer = 1;
 
-bool video_driver_checked = false;
-bool video_driver_in_environment = false;
-
 }  // namespace
 
 void SetSetupTitle() {
@@ -284,22 +281,4 @@ int KeySequenceListener(TS_Window *, KeyCode key, void *) {
     // Labels are UTF-8: glyph 1 of the font is the character U+263A.
     TS_MessageBox(nullptr, "    \u263A    ");
     return 1;
-}
-
-void ApplyVideoDriver() {
-    if (!video_driver_checked) {
-        video_driver_checked = true;
-        video_driver_in_environment = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    }
-    if (video_driver_in_environment) {
-        return;  // the user's environment wins
-    }
-    const ConfigVariable *variable = M_FindConfigVariable("video_driver");
-    if (!variable->is_bound) {
-        return;
-    }
-    const std::string &driver = *static_cast<const std::string *>(variable->target);
-    if (!driver.empty()) {
-        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-    }
 }

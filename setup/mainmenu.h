@@ -35,7 +35,3 @@ void QuitAnswer(TS_Widget *widget, void *user_data);
 // The main menu's key listener, which watches for a hidden key sequence. Keys are
 // reported as not handled, except the last key of the completed sequence.
 int KeySequenceListener(TS_Window *window, KeyCode key, void *user_data);
-
-// Unless SDL_VIDEODRIVER was already set when first called, puts the configured
-// video_driver (when bound and not empty) into the environment for SDL.
-void ApplyVideoDriver();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "d_mode.h"
+#include "display.h"
 #include "icon.h"
 #include "mainmenu.h"
 #include "ts_desktop.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display.h"
 #include "headless_screen.h"
 #include "icon.h"
 #include "m_config.h"
