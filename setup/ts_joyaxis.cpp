@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "joystick.h"
@@ -44,10 +43,7 @@ void AxisInputSizeCalc(TS_Widget *widget) {
 void DrawAxisText(TS_Widget *widget, const char *text) {
     TS_SetWidgetBG(widget);
     TS_FGColor(15);
-    TS_DrawString(text);
-    for (size_t i = std::strlen(text); i < widget->w; ++i) {
-        TS_DrawString(" ");
-    }
+    TS_DrawPaddedString(text, widget->w);
 }
 
 void JoystickAxisDraw(TS_Widget *widget) {

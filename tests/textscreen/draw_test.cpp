@@ -62,6 +62,28 @@ TEST_F(DrawTest, DrawStringStopsAtUndecodableBytes) {
     EXPECT_EQ(Cursor(), std::make_pair(4, 1));
 }
 
+TEST_F(DrawTest, PaddedStringFillsTheWidthCountedInCodePoints) {
+    struct Case {
+        const char *text;
+        unsigned int width;
+        const char *expected;  // the first eight cells
+        int end_x;
+    };
+    const Case cases[] = {
+        {"ab", 5, "ab   ...", 5},     {"h\xC3\xA9", 4, "h\xC3\xA9  ....", 4},  // one code point, one cell
+        {"abcdef", 4, "abcdef..", 6},  // wider than the width: no padding
+        {"", 3, "   .....", 3},       {"ab", 0, "ab......", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        FillScreen('.', 0x07);
+        TS_GotoXY(0, 2);
+        TS_DrawPaddedString(c.text, c.width);
+        EXPECT_EQ(ScreenText(0, 2, 8), c.expected);
+        EXPECT_EQ(Cursor(), std::make_pair(c.end_x, 2));
+    }
+}
+
 TEST_F(DrawTest, ClippedDrawingNeverWrapsOrScrolls) {
     FillScreen('.', 0x07);
     TS_GotoXY(76, 24);
