@@ -28,8 +28,8 @@ void OpenMainMenu();
 // The main menu's Quit action: asks whether to save before ending the program.
 void ConfirmQuit(TS_Widget *widget, void *user_data);
 
-// The confirmation's buttons: a non-null user_data saves both files first; then the
-// screen is closed and the program ends with status 0.
+// The confirmation's buttons: a non-null user_data saves both files first; then every
+// window and the screen are closed and the program ends with status 0.
 void QuitAnswer(TS_Widget *widget, void *user_data);
 
 // The main menu's key listener, which watches for a hidden key sequence. Keys are
