@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "accessibility.h"
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "m_argv.h"
@@ -23,25 +25,16 @@
 #include "ts_table.h"
 #include "ts_window.h"
 
+using tamber_test::IntVariable;
+using tamber_test::ParseConfig;
+using tamber_test::Press;
 using tamber_test::ReadFile;
+using tamber_test::RowOf;
 using tamber_test::WriteFile;
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// A saved file as (name, value) lines, in file order.
-Entries ParseConfig(const std::string &text) {
-    Entries entries;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t blank = line.find(' ');
-        const std::size_t value = line.find_first_not_of(' ', blank);
-        entries.emplace_back(line.substr(0, blank), value == std::string::npos ? "" : line.substr(value));
-    }
-    return entries;
-}
+using Entries = tamber_test::ConfigEntries;
 
 // Every port option in file order, with its default.
 const Entries ALL_PORT_OPTIONS = {
@@ -207,10 +200,6 @@ TEST(AccessibilityBindingTest, PortOptionsLiveInTheSharedRecord) {
     EXPECT_EQ(M_FindConfigVariable("tamber_mouselook")->target, &port_options.mouselook);
 }
 
-int &BoundInt(const char *name) {
-    return *static_cast<int *>(M_FindConfigVariable(name)->target);
-}
-
 class AccessibilityDialogTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -218,9 +207,7 @@ class AccessibilityDialogTest : public testing::Test {
         BindAndLoad(0);
     }
     void TearDown() override {
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
+        tamber_test::CloseWindows();
         TS_Shutdown();
     }
 
@@ -229,24 +216,6 @@ class AccessibilityDialogTest : public testing::Test {
         TS_Window *window = TS_GetActiveWindow();
         TS_DrawDesktop();
         return window;
-    }
-
-    static void Press(SDL_Scancode scancode, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            tamber_test::PushKey(scancode);
-            TS_DispatchEvents();
-        }
-        TS_DrawDesktop();
-    }
-
-    // The rows of the screen that mention text.
-    static int RowOf(const std::string &text) {
-        for (int y = 0; y < 25; ++y) {
-            if (tamber_test::ScreenText(y).find(text) != std::string::npos) {
-                return y;
-            }
-        }
-        return -1;
     }
 
     tamber_test::HeadlessScreen screen_;
@@ -291,14 +260,14 @@ TEST_F(AccessibilityDialogTest, EachCheckBoxEditsItsVariable) {
         Press(SDL_SCANCODE_DOWN, k);
         Press(SDL_SCANCODE_SPACE);
         for (int j = 0; j < 5; ++j) {
-            EXPECT_EQ(BoundInt(CHECK_BOX_ORDER[j][1]), j == k ? 0 : 1) << CHECK_BOX_ORDER[j][1];
+            EXPECT_EQ(IntVariable(CHECK_BOX_ORDER[j][1]), j == k ? 0 : 1) << CHECK_BOX_ORDER[j][1];
         }
         EXPECT_GE(RowOf(std::string("( ) ") + CHECK_BOX_ORDER[k][0]), 0);
         Press(SDL_SCANCODE_SPACE);
-        EXPECT_EQ(BoundInt(CHECK_BOX_ORDER[k][1]), 1);
+        EXPECT_EQ(IntVariable(CHECK_BOX_ORDER[k][1]), 1);
         TS_CloseWindow(window);
     }
-    EXPECT_EQ(BoundInt("a11y_extra_lighting"), 0);
+    EXPECT_EQ(IntVariable("a11y_extra_lighting"), 0);
 }
 
 // The spin control steps a11y_extra_lighting within 0 to 8.
@@ -321,7 +290,7 @@ TEST_F(AccessibilityDialogTest, ExtraLightingStaysWithinZeroToEight) {
     for (const Case &step : steps) {
         SCOPED_TRACE(step.times);
         Press(step.key, step.times);
-        EXPECT_EQ(BoundInt("a11y_extra_lighting"), step.expected);
+        EXPECT_EQ(IntVariable("a11y_extra_lighting"), step.expected);
     }
     const std::string row = tamber_test::ScreenText(RowOf("Extra Lighting"));
     EXPECT_NE(row.find("7"), std::string::npos) << row;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "display.h"
 #include "headless_screen.h"
 #include "isolation.h"
@@ -23,7 +25,13 @@
 #include "ts_table.h"
 #include "ts_window.h"
 
+using tamber_test::FocusedLeaf;
+using tamber_test::IntVariable;
+using tamber_test::Press;
 using tamber_test::ReadFile;
+using tamber_test::SavedValue;
+using tamber_test::Screen;
+using tamber_test::Shown;
 using tamber_test::TestDir;
 using tamber_test::WriteFile;
 
@@ -33,29 +41,6 @@ const char *const CORRECTED[] = {"640x480",   "800x600",   "960x720",   "1024x80
                                  "1600x1200", "1920x1440", "2560x1920", "3200x2400"};
 const char *const UNCORRECTED[] = {"640x400",   "960x600",   "1280x800", "1600x1000",
                                    "1920x1200", "2560x1600", "3200x2000"};
-
-int &IntVariable(const char *name) {
-    return *static_cast<int *>(M_FindConfigVariable(name)->target);
-}
-
-std::string Screen() {
-    std::string shown;
-    for (int y = 0; y < 25; ++y) {
-        shown += tamber_test::ScreenText(y) + "\n";
-    }
-    return shown;
-}
-
-bool Shown(const std::string &text) {
-    return Screen().find(text) != std::string::npos;
-}
-
-// The value written for a variable in the saved text, or "<absent>".
-std::string SavedValue(const std::string &saved, const std::string &name) {
-    const std::regex line("(^|\n)" + name + " +([^\n]*)");
-    std::smatch match;
-    return std::regex_search(saved, match, line) ? match[2].str() : "<absent>";
-}
 
 // Every radio button of the size list as drawn, row by row: "*" before the label of a
 // marked button.
@@ -104,21 +89,6 @@ TS_RadioButton *FindSizeButton(TS_Widget *widget, const std::string &label) {
     return nullptr;
 }
 
-// The deepest focused widget below widget: what the keys act on.
-TS_Widget *FocusedLeaf(TS_Widget *widget) {
-    if (auto *table = dynamic_cast<TS_Table *>(widget)) {
-        for (TS_Widget *cell : table->widgets) {
-            if (TS_TableCellIsWidget(cell) && cell->focused) {
-                return FocusedLeaf(cell);
-            }
-        }
-    }
-    if (auto *conditional = dynamic_cast<TS_Conditional *>(widget)) {
-        return FocusedLeaf(conditional->child);
-    }
-    return widget;
-}
-
 class DisplayTest : public testing::Test {
   protected:
     // The game chosen, the display variables bound and the extra file (if given) loaded.
@@ -143,12 +113,6 @@ class DisplayTest : public testing::Test {
         TS_DrawDesktop();
     }
 
-    static void Press(SDL_Scancode scancode) {
-        tamber_test::PushKey(scancode);
-        TS_DispatchEvents();
-        TS_DrawDesktop();
-    }
-
     // Moves the focus to the widget with the arrow keys, as a user would; false when
     // it cannot be reached.
     bool MoveFocusTo(TS_Widget *target) {
@@ -159,11 +123,7 @@ class DisplayTest : public testing::Test {
         return target->focused != 0;
     }
 
-    void TearDown() override {
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     tamber_test::HeadlessScreen screen_;
     TS_Window *window_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "d_iwad.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "execute_game.h"
 #include "headless_screen.h"
 #include "isolation.h"
@@ -28,6 +29,12 @@
 #include "ts_window.h"
 
 namespace execute_game_test {
+
+using tamber_test::CloseWindows;
+using tamber_test::Press;
+using tamber_test::Screen;
+using tamber_test::Shown;
+using tamber_test::Type;
 
 enum Game { ZARN = 0, GRAVANE = 1, VARKA = 2, KESTEL = 3 };
 
@@ -46,33 +53,6 @@ inline void ChooseGame(Game game, const std::vector<std::string> &wads) {
     M_FindExecutableDir();
     ApplyMissionConfig(config);
     multiplayer_settings = MultiplayerSettings{};
-}
-
-// A key as the user presses it, through SDL's queue and the event loop's dispatch, then
-// a redraw.
-inline void Press(SDL_Scancode scancode) {
-    tamber_test::PushKey(scancode);
-    TS_DispatchEvents();
-    TS_DrawDesktop();
-}
-
-// Text typed into an input box that is being edited.
-inline void Type(const char *text) {
-    tamber_test::PushText(text);
-    TS_DispatchEvents();
-    TS_DrawDesktop();
-}
-
-inline std::string Screen() {
-    std::string rows;
-    for (int y = 0; y < 25; ++y) {
-        rows += tamber_test::ScreenText(y) + "\n";
-    }
-    return rows;
-}
-
-inline bool Shown(const std::string &text) {
-    return Screen().find(text) != std::string::npos;
 }
 
 // Every widget below root (root included), depth first in cell order, through
@@ -154,12 +134,6 @@ inline void InstallStandInGame() {
     std::filesystem::copy_file(std::string(TAMBER_BUILD_DIR) + "/tools/standin-game/tamber-standin-game",
                                tamber_test::TestDir() / GetGameExecutable());
     setenv("TAMBER_STANDIN_LOG", (tamber_test::TestDir() / "game.log").c_str(), 1);
-}
-
-inline void CloseWindows() {
-    while (TS_Window *window = TS_GetActiveWindow()) {
-        TS_CloseWindow(window);
-    }
 }
 
 // The screen open for the test; every window closed at its end.

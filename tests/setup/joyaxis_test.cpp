@@ -32,7 +32,7 @@ int dead_zone = 33;
 class AxisInputTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen_.ok()); }
-    void TearDown() override { tamber_test::CloseAllWindows(); }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     // A window holding one widget on the test's variables.
     TS_JoystickAxisInput *OpenWindow(int direction = TS_JOYSTICK_AXIS_VERTICAL) {
@@ -247,7 +247,7 @@ TEST_F(CalibrationTest, TheFirstPushDecidesAxisOrHatAndInversion) {
         EXPECT_EQ(axis, c.expected_axis);
         EXPECT_EQ(invert, c.expected_invert);
         EXPECT_FALSE(CalibrationOpen()) << tamber_test::Screen();
-        tamber_test::CloseAllWindows();
+        tamber_test::CloseWindows();
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(CalibrationTest, APairOfButtonsNeedsASecondPush) {
     device_.Click(0);
     EXPECT_EQ(axis, 0x10000 + 13 * 256 + 12);
     EXPECT_FALSE(CalibrationOpen());
-    tamber_test::CloseAllWindows();
+    tamber_test::CloseWindows();
     EXPECT_EQ(Drawn(input = TS_NewJoystickAxisInput(&axis, &invert, &dead_zone, 0)),
               "BUTTONS #12+#13       ||");
     TS_DestroyWidget(input);

@@ -119,7 +119,7 @@ TEST(VirtualButtons, NormalizationPointsEachAssignedButtonAtItsOwnSlot) {
 class ButtonInputTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen_.ok()); }
-    void TearDown() override { tamber_test::CloseAllWindows(); }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     // A window holding one widget on joyb_use (or the given variable) at its top.
     TS_JoystickButtonInput *OpenWindow(int *variable = &joyb_use) {
@@ -208,7 +208,7 @@ TEST_F(ButtonInputTest, WithoutAControllerAskForOne) {
         EXPECT_TRUE(Shown("Please configure a controller first!")) << tamber_test::Screen();
         EXPECT_EQ(TS_NumWindows(), 2);
         EXPECT_EQ(joyb_use, 3);
-        tamber_test::CloseAllWindows();
+        tamber_test::CloseWindows();
     }
 }
 
@@ -273,7 +273,7 @@ TEST_F(JoystickPromptTest, APressAssignsTheButtonAndTakesItFromOthers) {
         // The prompt is gone with its hook: a further press changes nothing.
         device_.Click(7);
         EXPECT_EQ(joystick_physical_buttons[1], c.pressed);
-        tamber_test::CloseAllWindows();
+        tamber_test::CloseWindows();
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(GamepadPromptTest, TriggersCountAsButtonsWhenPulledFirmly) {
             EXPECT_EQ(joystick_physical_buttons[0], c.expected);
             EXPECT_EQ(Drawn(input), c.expected == 21 ? "LT        ||" : "RT        ||");
         }
-        tamber_test::CloseAllWindows();
+        tamber_test::CloseWindows();
     }
 }
 

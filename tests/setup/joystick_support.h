@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "joystick.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -116,22 +118,6 @@ inline void PressKey(SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
     Step();
 }
 
-inline std::string Screen() {
-    std::string shown;
-    for (int y = 0; y < 25; ++y) {
-        shown += ScreenText(y) + "\n";
-    }
-    return shown;
-}
-
-inline bool Shown(const std::string &text) {
-    return Screen().find(text) != std::string::npos;
-}
-
-inline int &IntVariable(const char *name) {
-    return *static_cast<int *>(M_FindConfigVariable(name)->target);
-}
-
 // The game of that row chosen and everything bound as the setup sequence binds it,
 // the joystick settings included, each holding its default.
 inline void BindForGame(int row) {
@@ -139,12 +125,6 @@ inline void BindForGame(int row) {
     ApplyMissionConfig(mission_configs[row]);
     BindAllVariables();
     BindJoystickSettings();
-}
-
-inline void CloseAllWindows() {
-    while (TS_Window *window = TS_GetActiveWindow()) {
-        TS_CloseWindow(window);
-    }
 }
 
 }  // namespace tamber_test

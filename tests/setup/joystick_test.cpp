@@ -263,7 +263,7 @@ class JoystickDialogTest : public testing::Test {
         ASSERT_TRUE(screen_.ok());
         ASSERT_TRUE(subsystems_.ok());
     }
-    void TearDown() override { tamber_test::CloseAllWindows(); }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     static TS_Window *Open() {
         OpenJoystickDialog(nullptr, nullptr);
@@ -340,7 +340,7 @@ TEST_F(JoystickDialogTest, TheWindowOfEachGame) {
         EXPECT_LT(RowOf("Swap L and R sticks"), 0) << Screen();
         const int bar = window->window_y + static_cast<int>(window->window_h) - 2;
         EXPECT_NE(tamber_test::ScreenText(bar).find("T=Test"), std::string::npos) << Screen();
-        tamber_test::CloseAllWindows();
+        tamber_test::CloseWindows();
     }
 }
 
@@ -423,7 +423,7 @@ TEST_F(JoystickDialogTest, TheConfiguredDeviceIsFoundByItsGuid) {
         if (c.use && !c.guid.empty()) {
             EXPECT_EQ(joystick_index, c.expected_index);
         }
-        tamber_test::CloseAllWindows();
+        tamber_test::CloseWindows();
     }
 }
 

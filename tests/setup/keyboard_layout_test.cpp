@@ -25,34 +25,21 @@
 
 namespace {
 
+using keyboard_test::EXTRA;
 using keyboard_test::FindCheckBox;
 using keyboard_test::FindKey;
 using keyboard_test::KeyRow;
 using keyboard_test::KeyRows;
+using keyboard_test::MAIN;
+using keyboard_test::Open;
+using keyboard_test::OTHER;
 using keyboard_test::Outline;
 using keyboard_test::UseGame;
+using keyboard_test::Window;
 using tamber_test::ReadFile;
 using tamber_test::TestDir;
 
-enum Window { MAIN, EXTRA, OTHER };
-
-TS_Window *Open(Window which) {
-    OpenKeyboardDialog(nullptr, nullptr);
-    if (which == EXTRA) {
-        OpenExtraKeysDialog(nullptr, nullptr);
-    } else if (which == OTHER) {
-        OpenOtherKeysDialog(nullptr, nullptr);
-    }
-    return TS_GetActiveWindow();
-}
-
-class KeyboardLayoutTest : public testing::Test {
-  protected:
-    void TearDown() override {
-        keyboard_test::CloseWindows();
-        TS_SetInputMode(TS_INPUT_NORMAL);
-    }
-};
+using KeyboardLayoutTest = keyboard_test::KeyboardWindowsTest;
 
 // The main window of the first game, row by row: each label with the variable it edits.
 TEST_F(KeyboardLayoutTest, MainWindowRowsEditTheirControls) {

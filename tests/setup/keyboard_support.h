@@ -4,15 +4,19 @@
 // inside nested tables and scroll panes, and pressing keys through the event loop.
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "d_mode.h"
+#include "dialog_steps.h"
+#include "keyboard.h"
 #include "screen_text.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_desktop.h"
+#include "ts_input.h"
 #include "ts_keyinput.h"
 #include "ts_label.h"
 #include "ts_scrollpane.h"
@@ -21,6 +25,9 @@
 #include "ts_window.h"
 
 namespace keyboard_test {
+
+using tamber_test::CloseWindows;
+using tamber_test::Press;
 
 // Every widget below root (root included), depth first in cell order; scroll panes
 // lead to their child.
@@ -132,13 +139,6 @@ inline void Select(TS_Widget *widget) {
     }
 }
 
-// A key as the user presses it, through SDL's queue and the event loop's dispatch.
-inline void Press(SDL_Scancode scancode) {
-    tamber_test::PushKey(scancode);
-    TS_DispatchEvents();
-    TS_DrawDesktop();
-}
-
 // Opens the field's prompt with Enter (Shift held when asked) and presses the key.
 inline void Assign(TS_KeyInput *input, SDL_Scancode scancode, bool shift = false) {
     Select(input);
@@ -160,10 +160,28 @@ inline void UseGame(const std::string &name) {
     }
 }
 
-inline void CloseWindows() {
-    while (TS_Window *window = TS_GetActiveWindow()) {
-        TS_CloseWindow(window);
+// The three keyboard windows: the main one and the two that its buttons open.
+enum Window { MAIN, EXTRA, OTHER };
+
+// Opens the keyboard window and, for EXTRA and OTHER, that window above it; returns the
+// window on top.
+inline TS_Window *Open(Window which) {
+    OpenKeyboardDialog(nullptr, nullptr);
+    if (which == EXTRA) {
+        OpenExtraKeysDialog(nullptr, nullptr);
+    } else if (which == OTHER) {
+        OpenOtherKeysDialog(nullptr, nullptr);
     }
+    return TS_GetActiveWindow();
 }
+
+// Closes the windows a test leaves open and ends a key prompt's input mode.
+class KeyboardWindowsTest : public testing::Test {
+  protected:
+    void TearDown() override {
+        CloseWindows();
+        TS_SetInputMode(TS_INPUT_NORMAL);
+    }
+};
 
 }  // namespace keyboard_test

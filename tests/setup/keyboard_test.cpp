@@ -17,31 +17,19 @@
 namespace {
 
 using keyboard_test::Assign;
+using keyboard_test::EXTRA;
 using keyboard_test::FindCheckBox;
 using keyboard_test::FindKey;
+using keyboard_test::MAIN;
+using keyboard_test::Open;
+using keyboard_test::OTHER;
 using keyboard_test::Press;
 using keyboard_test::UseGame;
+using keyboard_test::Window;
 
-enum Window { MAIN, EXTRA, OTHER };
-
-TS_Window *Open(Window which) {
-    OpenKeyboardDialog(nullptr, nullptr);
-    if (which == EXTRA) {
-        OpenExtraKeysDialog(nullptr, nullptr);
-    } else if (which == OTHER) {
-        OpenOtherKeysDialog(nullptr, nullptr);
-    }
-    return TS_GetActiveWindow();
-}
-
-class KeyboardTest : public testing::Test {
+class KeyboardTest : public keyboard_test::KeyboardWindowsTest {
   protected:
     void SetUp() override { ASSERT_TRUE(screen_.ok()); }
-
-    void TearDown() override {
-        keyboard_test::CloseWindows();
-        TS_SetInputMode(TS_INPUT_NORMAL);
-    }
 
     tamber_test::HeadlessScreen screen_;
 };

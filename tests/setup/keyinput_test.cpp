@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "ts_button.h"
@@ -46,9 +47,7 @@ class KeyInputTest : public testing::Test {
     }
 
     void TearDown() override {
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
+        tamber_test::CloseWindows();
         SDL_SetModState(KMOD_NONE);
         TS_SetInputMode(TS_INPUT_NORMAL);
     }

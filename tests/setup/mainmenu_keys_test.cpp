@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "m_config.h"
 #include "m_controls.h"
@@ -22,7 +23,9 @@ using mainmenu_test::GameFiles;
 using mainmenu_test::GAMES;
 using mainmenu_test::Golden;
 using mainmenu_test::StartGame;
+using tamber_test::Press;
 using tamber_test::ReadFile;
+using tamber_test::Shown;
 using tamber_test::TestDir;
 using tamber_test::WriteFile;
 
@@ -45,22 +48,6 @@ class MenuKeysTest : public mainmenu_test::MainMenuFixture {
     void TearDown() override {
         MainMenuFixture::TearDown();
         TS_Shutdown();
-    }
-
-    // A key as the user presses it, through SDL's queue and the event loop's dispatch.
-    static void Press(SDL_Scancode scancode) {
-        tamber_test::PushKey(scancode);
-        TS_DispatchEvents();
-        TS_DrawDesktop();
-    }
-
-    static bool Shown(const std::string &text) {
-        for (int y = 0; y < 25; ++y) {
-            if (tamber_test::ScreenText(y).find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
     }
 
     tamber_test::HeadlessScreen screen_;

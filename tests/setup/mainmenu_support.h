@@ -11,6 +11,7 @@
 #include <string>
 
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "mainmenu.h"
@@ -19,6 +20,8 @@
 #include "ts_window.h"
 
 namespace mainmenu_test {
+
+using tamber_test::CloseWindows;
 
 struct GameFiles {
     const char *game;   // as in the executable's name
@@ -91,13 +94,6 @@ inline void StartGame(const GameFiles &game, std::vector<std::string> extra_args
     testing::internal::CaptureStdout();
     ChooseGame(BeginSetup);
     testing::internal::GetCapturedStdout();
-}
-
-// Closes every window, as the program does before it ends.
-inline void CloseWindows() {
-    while (TS_Window *window = TS_GetActiveWindow()) {
-        TS_CloseWindow(window);
-    }
 }
 
 // Closes the windows a test leaves open.

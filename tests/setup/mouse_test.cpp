@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "accessibility.h"
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "m_argv.h"
@@ -116,20 +118,7 @@ void BindAndLoad(int row) {
     M_SetArgs({(TestDir() / "tamber-setup").string(), "-config", "main.cfg", "-extraconfig", "extra.cfg"});
     M_FindExecutableDir();
     ApplyMissionConfig(mission_configs[row]);
-    const GameMission mission = GetCurrentMission();
-    M_BindCommonControls();
-    M_BindWeaponKeys();
-    M_BindAutomapControls();
-    M_BindMenuKeys();
-    if (mission == GameMission::gravane || mission == GameMission::varka) {
-        M_BindFlightInventoryControls();
-    }
-    if (mission == GameMission::varka) {
-        M_BindVarkaArtifactKeys();
-    }
-    if (mission == GameMission::kestel) {
-        M_BindKestelControls();
-    }
+    tamber_test::BindGameControls(GetCurrentMission());
     BindMouseSettings();
     testing::internal::CaptureStdout();
     M_LoadConfigFiles();
@@ -374,9 +363,7 @@ class MouseDialogTest : public testing::Test {
     }
     void TearDown() override {
         SDL_SetModState(KMOD_NONE);
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
+        tamber_test::CloseWindows();
         initial_values.Restore();
     }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "screen_text.h"
@@ -101,9 +102,7 @@ class MouseInputTest : public testing::Test {
     }
     void TearDown() override {
         SDL_SetModState(KMOD_NONE);
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
+        tamber_test::CloseWindows();
     }
 
     static void RecordSet(TS_Widget *widget, void *user_data) {

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "m_argv.h"
@@ -25,25 +27,17 @@
 #include "ts_table.h"
 #include "ts_window.h"
 
+using tamber_test::ParseConfig;
+using tamber_test::Press;
 using tamber_test::ReadFile;
+using tamber_test::RowOf;
+using tamber_test::StringVariable;
+using tamber_test::Type;
 using tamber_test::WriteFile;
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// A saved file as (name, value) lines, in file order.
-Entries ParseConfig(const std::string &text) {
-    Entries entries;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t blank = line.find(' ');
-        const std::size_t value = line.find_first_not_of(' ', blank);
-        entries.emplace_back(line.substr(0, blank), value == std::string::npos ? "" : line.substr(value));
-    }
-    return entries;
-}
+using Entries = tamber_test::ConfigEntries;
 
 std::time_t fixed_seconds = 0;
 std::time_t FixedClock() {
@@ -278,9 +272,7 @@ class MultiplayerDialogTest : public testing::Test {
         BindAndLoad(0);
     }
     void TearDown() override {
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
+        tamber_test::CloseWindows();
         TS_Shutdown();
     }
 
@@ -289,29 +281,6 @@ class MultiplayerDialogTest : public testing::Test {
         TS_Window *window = TS_GetActiveWindow();
         TS_DrawDesktop();
         return window;
-    }
-
-    static void Press(SDL_Scancode scancode, int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            tamber_test::PushKey(scancode);
-            TS_DispatchEvents();
-        }
-        TS_DrawDesktop();
-    }
-
-    static void Type(const char *text) {
-        tamber_test::PushText(text);
-        TS_DispatchEvents();
-        TS_DrawDesktop();
-    }
-
-    static int RowOf(const std::string &text) {
-        for (int y = 0; y < 25; ++y) {
-            if (tamber_test::ScreenText(y).find(text) != std::string::npos) {
-                return y;
-            }
-        }
-        return -1;
     }
 
     // The screen column where text starts in the row, or -1.
@@ -325,10 +294,6 @@ class MultiplayerDialogTest : public testing::Test {
         return static_cast<int>(
             std::count_if(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(at),
                           [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
-    }
-
-    static std::string &Bound(const std::string &name) {
-        return *static_cast<std::string *>(M_FindConfigVariable(name.c_str())->target);
     }
 
     tamber_test::HeadlessScreen screen_;
@@ -377,7 +342,7 @@ TEST_F(MultiplayerDialogTest, FieldsAreBoundInRowOrder) {
         TS_Widget *selected = TS_GetSelectedWidget(window);
         ASSERT_NE(selected, nullptr);
         ASSERT_EQ(selected->widget_class, &ts_inputbox_class);
-        EXPECT_EQ(static_cast<TS_InputBox *>(selected)->string_variable, &Bound(name));
+        EXPECT_EQ(static_cast<TS_InputBox *>(selected)->string_variable, &StringVariable(name));
         Press(SDL_SCANCODE_DOWN);
     }
 }
@@ -389,13 +354,13 @@ TEST_F(MultiplayerDialogTest, EditedTextIsSaved) {
     Press(SDL_SCANCODE_RETURN);
     Type("Kestrel Nine");
     Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Bound("player_name"), "Kestrel Nine");
+    EXPECT_EQ(StringVariable("player_name"), "Kestrel Nine");
 
     Press(SDL_SCANCODE_DOWN, 10);
     Press(SDL_SCANCODE_RETURN);
     Type("!");
     Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Bound("chatmacro0"), std::string(chat_macro_defaults[0]) + "!");
+    EXPECT_EQ(StringVariable("chatmacro0"), std::string(chat_macro_defaults[0]) + "!");
     EXPECT_GE(RowOf("#10 " + std::string(chat_macro_defaults[0]) + "!"), 0);
 
     const SavedFiles saved = Save();

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "i_platform.h"
 #include "isolation.h"
@@ -31,38 +33,19 @@
 #include "ts_table.h"
 #include "ts_window.h"
 
+using tamber_test::FindWidget;
+using tamber_test::FocusedLeaf;
+using tamber_test::IntVariable;
+using tamber_test::Press;
 using tamber_test::ReadFile;
+using tamber_test::SavedValue;
+using tamber_test::Screen;
+using tamber_test::Shown;
+using tamber_test::StringVariable;
 using tamber_test::TestDir;
 using tamber_test::WriteFile;
 
 namespace {
-
-int &IntVariable(const char *name) {
-    return *static_cast<int *>(M_FindConfigVariable(name)->target);
-}
-
-std::string &StringVariable(const char *name) {
-    return *static_cast<std::string *>(M_FindConfigVariable(name)->target);
-}
-
-std::string Screen() {
-    std::string shown;
-    for (int y = 0; y < 25; ++y) {
-        shown += tamber_test::ScreenText(y) + "\n";
-    }
-    return shown;
-}
-
-bool Shown(const std::string &text) {
-    return Screen().find(text) != std::string::npos;
-}
-
-// The value written for a variable in the saved text, or "<absent>".
-std::string SavedValue(const std::string &saved, const std::string &name) {
-    const std::regex line("(^|\n)" + name + " +([^\n]*)");
-    std::smatch match;
-    return std::regex_search(saved, match, line) ? match[2].str() : "<absent>";
-}
 
 // The window's content as drawn, a row each, with the rule of separators removed and
 // trailing blanks cut.
@@ -89,42 +72,6 @@ std::vector<std::string> ContentRows(const TS_Window *window) {
     return rows;
 }
 
-// The deepest focused widget below widget: what the keys act on.
-TS_Widget *FocusedLeaf(TS_Widget *widget) {
-    if (auto *table = dynamic_cast<TS_Table *>(widget)) {
-        for (TS_Widget *cell : table->widgets) {
-            if (TS_TableCellIsWidget(cell) && cell->focused) {
-                return FocusedLeaf(cell);
-            }
-        }
-    }
-    if (auto *conditional = dynamic_cast<TS_Conditional *>(widget)) {
-        return FocusedLeaf(conditional->child);
-    }
-    return widget;
-}
-
-// The first widget of the kind below widget for which match holds.
-template <typename Kind, typename Match>
-Kind *FindWidget(TS_Widget *widget, Match match) {
-    if (auto *found = dynamic_cast<Kind *>(widget); found != nullptr && match(found)) {
-        return found;
-    }
-    if (auto *table = dynamic_cast<TS_Table *>(widget)) {
-        for (TS_Widget *cell : table->widgets) {
-            if (TS_TableCellIsWidget(cell)) {
-                if (Kind *found = FindWidget<Kind>(cell, match)) {
-                    return found;
-                }
-            }
-        }
-    }
-    if (auto *conditional = dynamic_cast<TS_Conditional *>(widget)) {
-        return FindWidget<Kind>(conditional->child, match);
-    }
-    return nullptr;
-}
-
 class SoundTest : public testing::Test {
   protected:
     // The game chosen, the sound variables bound, the extra file (if given) loaded and
@@ -148,12 +95,6 @@ class SoundTest : public testing::Test {
     void Open() {
         OpenSoundDialog(nullptr, nullptr);
         window_ = TS_GetActiveWindow();
-        TS_DrawDesktop();
-    }
-
-    static void Press(SDL_Scancode scancode) {
-        tamber_test::PushKey(scancode);
-        TS_DispatchEvents();
         TS_DrawDesktop();
     }
 
@@ -207,11 +148,7 @@ class SoundTest : public testing::Test {
         return ReadFile(TestDir() / game.main_config) + ReadFile(TestDir() / game.extra_config);
     }
 
-    void TearDown() override {
-        while (TS_Window *window = TS_GetActiveWindow()) {
-            TS_CloseWindow(window);
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     tamber_test::HeadlessScreen screen_;
     TS_Window *window_ = nullptr;

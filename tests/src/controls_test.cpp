@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "config_values.h"
+#include "d_mode.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -22,19 +24,9 @@ enum class Game { first, second, third, fourth };
 
 // The groups a game binds, in the order the setup sequence calls them.
 void BindGroups(Game game) {
-    M_BindCommonControls();
-    M_BindWeaponKeys();
-    M_BindAutomapControls();
-    M_BindMenuKeys();
-    if (game == Game::second || game == Game::third) {
-        M_BindFlightInventoryControls();
-    }
-    if (game == Game::third) {
-        M_BindVarkaArtifactKeys();
-    }
-    if (game == Game::fourth) {
-        M_BindKestelControls();
-    }
+    constexpr GameMission missions[] = {GameMission::zarn, GameMission::gravane, GameMission::varka,
+                                        GameMission::kestel};
+    tamber_test::BindGameControls(missions[static_cast<int>(game)]);
 }
 
 // Each line of a saved file as its name and the text from column 31 on.

@@ -1,0 +1,65 @@
+#include "dialog_steps.h"
+
+#include "screen_text.h"
+#include "ts_desktop.h"
+#include "ts_screen.h"
+#include "ts_window.h"
+
+namespace tamber_test {
+
+std::string Screen() {
+    std::string shown;
+    for (int y = 0; y < TS_SCREEN_H; ++y) {
+        shown += ScreenText(y) + "\n";
+    }
+    return shown;
+}
+
+bool Shown(const std::string &text) {
+    return Screen().find(text) != std::string::npos;
+}
+
+int RowOf(const std::string &text) {
+    for (int y = 0; y < TS_SCREEN_H; ++y) {
+        if (ScreenText(y).find(text) != std::string::npos) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+void Press(SDL_Scancode scancode, int times) {
+    for (int i = 0; i < times; ++i) {
+        PushKey(scancode);
+        TS_DispatchEvents();
+    }
+    TS_DrawDesktop();
+}
+
+void Type(const char *utf8) {
+    PushText(utf8);
+    TS_DispatchEvents();
+    TS_DrawDesktop();
+}
+
+void CloseWindows() {
+    while (TS_Window *window = TS_GetActiveWindow()) {
+        TS_CloseWindow(window);
+    }
+}
+
+TS_Widget *FocusedLeaf(TS_Widget *widget) {
+    if (auto *table = dynamic_cast<TS_Table *>(widget)) {
+        for (TS_Widget *cell : table->widgets) {
+            if (TS_TableCellIsWidget(cell) && cell->focused) {
+                return FocusedLeaf(cell);
+            }
+        }
+    }
+    if (auto *conditional = dynamic_cast<TS_Conditional *>(widget)) {
+        return FocusedLeaf(conditional->child);
+    }
+    return widget;
+}
+
+}  // namespace tamber_test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "ts_conditional.h"
+#include "ts_table.h"
+#include "ts_widget.h"
+
+// Driving open windows as a user does and reading what they show, for tests that run
+// the toolkit under the dummy video driver (the screen open, see headless_screen.h).
+namespace tamber_test {
+
+// Every row of the screen as text, each followed by '\n'.
+std::string Screen();
+
+// Whether any row of the screen shows text.
+bool Shown(const std::string &text);
+
+// The first row that shows text, or -1.
+int RowOf(const std::string &text);
+
+// A key pressed times times, each through SDL's queue and the event loop's dispatch,
+// then a redraw.
+void Press(SDL_Scancode scancode, int times = 1);
+
+// Text typed (into an input box that is being edited), dispatched, then a redraw.
+void Type(const char *utf8);
+
+// Closes every open window, the active one first.
+void CloseWindows();
+
+// The deepest focused widget below widget, through tables and conditionals: what the
+// keys act on.
+TS_Widget *FocusedLeaf(TS_Widget *widget);
+
+// The first widget of the kind below widget (widget included), through tables and
+// conditionals, for which match holds; null when there is none.
+template <typename Kind, typename Match>
+Kind *FindWidget(TS_Widget *widget, Match match) {
+    if (auto *found = dynamic_cast<Kind *>(widget); found != nullptr && match(found)) {
+        return found;
+    }
+    if (auto *table = dynamic_cast<TS_Table *>(widget)) {
+        for (TS_Widget *cell : table->widgets) {
+            if (TS_TableCellIsWidget(cell)) {
+                if (Kind *found = FindWidget<Kind>(cell, match)) {
+                    return found;
+                }
+            }
+        }
+    }
+    if (auto *conditional = dynamic_cast<TS_Conditional *>(widget)) {
+        return FindWidget<Kind>(conditional->child, match);
+    }
+    return nullptr;
+}
+
+}  // namespace tamber_test
