@@ -96,9 +96,7 @@ void BindAndLoad(int row) {
     ApplyMissionConfig(mission_configs[row]);
     BindAccessibilityVariables();
     BindCompatibilityVariables();
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
 }
 
 // Only what this module binds, plus the store's own autoload_path, is in the files.

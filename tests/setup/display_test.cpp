@@ -25,7 +25,6 @@
 #include "ts_table.h"
 #include "ts_window.h"
 
-using tamber_test::FocusedLeaf;
 using tamber_test::IntVariable;
 using tamber_test::Press;
 using tamber_test::ReadFile;
@@ -71,22 +70,8 @@ std::vector<std::vector<std::string>> InRowsOfThree(std::vector<std::string> lab
 
 // The radio button of the size list with that label, in the window's widget tree.
 TS_RadioButton *FindSizeButton(TS_Widget *widget, const std::string &label) {
-    if (auto *radio = dynamic_cast<TS_RadioButton *>(widget)) {
-        return radio->label == label ? radio : nullptr;
-    }
-    if (auto *table = dynamic_cast<TS_Table *>(widget)) {
-        for (TS_Widget *cell : table->widgets) {
-            if (TS_TableCellIsWidget(cell)) {
-                if (TS_RadioButton *found = FindSizeButton(cell, label)) {
-                    return found;
-                }
-            }
-        }
-    }
-    if (auto *conditional = dynamic_cast<TS_Conditional *>(widget)) {
-        return FindSizeButton(conditional->child, label);
-    }
-    return nullptr;
+    return tamber_test::FindWidget<TS_RadioButton>(
+        widget, [&](TS_RadioButton *radio) { return radio->label == label; });
 }
 
 class DisplayTest : public testing::Test {
@@ -94,17 +79,14 @@ class DisplayTest : public testing::Test {
     // The game chosen, the display variables bound and the extra file (if given) loaded.
     void Start(const MissionConfig &game, const std::string &extra_file = "") {
         ASSERT_TRUE(screen_.ok());
-        M_SetArgs({(TestDir() / (std::string("tamber-") + game.name + "-setup")).string()});
-        M_FindExecutableDir();
+        tamber_test::StartProgramAs(std::string("tamber-") + game.name + "-setup");
         ApplyMissionConfig(game);
         M_ChooseConfigDir();
         BindDisplayVariables();
         if (!extra_file.empty()) {
             WriteFile(game.extra_config, extra_file);
         }
-        testing::internal::CaptureStdout();
-        M_LoadConfigFiles();
-        testing::internal::GetCapturedStdout();
+        tamber_test::LoadConfigFilesQuietly();
     }
 
     void Open() {
@@ -116,11 +98,7 @@ class DisplayTest : public testing::Test {
     // Moves the focus to the widget with the arrow keys, as a user would; false when
     // it cannot be reached.
     bool MoveFocusTo(TS_Widget *target) {
-        for (int step = 0; step < 40 && !target->focused; ++step) {
-            const TS_Widget *focused = FocusedLeaf(window_);
-            Press(focused->y < target->y ? SDL_SCANCODE_DOWN : SDL_SCANCODE_RIGHT);
-        }
-        return target->focused != 0;
+        return tamber_test::MoveFocusTo(window_, target, SDL_SCANCODE_RIGHT);
     }
 
     void TearDown() override { tamber_test::CloseWindows(); }
@@ -373,12 +351,8 @@ TEST_F(DisplayTest, AdvancedOptionsPerGame) {
 
 // Every display variable with its default, as saved for each game without a file.
 TEST(DisplayBindingTest, DefaultsAsSaved) {
-    struct Expected {
-        const char *name;
-        const char *zarn, *gravane, *varka, *kestel;
-    };
     const char *A = "<absent>";
-    const Expected expected[] = {
+    const tamber_test::GameDefault expected[] = {
         {"video_display", "0", "0", "0", "0"},
         {"aspect_ratio_correct", "1", "1", "1", "1"},
         {"integer_scaling", "0", "0", "0", "0"},
@@ -399,35 +373,7 @@ TEST(DisplayBindingTest, DefaultsAsSaved) {
         {"show_diskicon", "1", A, A, "1"},
         {"graphical_startup", A, "0", "0", "0"},
     };
-    for (int g = 0; g < 4; ++g) {
-        const MissionConfig &game = mission_configs[g];
-        SCOPED_TRACE(game.name);
-        EXPECT_EXIT(
-            {
-                M_SetArgs({(TestDir() / "tamber-setup").string()});
-                M_FindExecutableDir();
-                ApplyMissionConfig(game);
-                M_ChooseConfigDir();
-                BindDisplayVariables();
-                testing::internal::CaptureStdout();
-                M_LoadConfigFiles();
-                M_SaveConfigFiles();
-                testing::internal::GetCapturedStdout();
-                const std::string saved =
-                    ReadFile(TestDir() / game.main_config) + ReadFile(TestDir() / game.extra_config);
-                int wrong = 0;
-                for (const Expected &e : expected) {
-                    const char *want = g == 0 ? e.zarn : g == 1 ? e.gravane : g == 2 ? e.varka : e.kestel;
-                    if (SavedValue(saved, e.name) != want) {
-                        std::fprintf(stderr, "%s: %s, not %s\n", e.name, SavedValue(saved, e.name).c_str(),
-                                     want);
-                        ++wrong;
-                    }
-                }
-                std::exit(wrong == 0 ? 0 : 1);
-            },
-            testing::ExitedWithCode(0), "");
-    }
+    tamber_test::ExpectDefaultsAsSaved(BindDisplayVariables, expected);
 }
 
 // Values read from the file reach the window, and what the window does not edit is

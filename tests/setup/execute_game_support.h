@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "d_iwad.h"
 #include "d_mode.h"
 #include "dialog_steps.h"
@@ -49,8 +50,7 @@ inline void ChooseGame(Game game, const std::vector<std::string> &wads) {
         tamber_test::WriteFile(wad, "IWAD");
     }
     const MissionConfig &config = mission_configs[game];
-    M_SetArgs({(tamber_test::TestDir() / (std::string("tamber-") + config.name + "-setup")).string()});
-    M_FindExecutableDir();
+    tamber_test::StartProgramAs(std::string("tamber-") + config.name + "-setup");
     ApplyMissionConfig(config);
     multiplayer_settings = MultiplayerSettings{};
 }

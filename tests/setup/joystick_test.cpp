@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "joystick.h"
@@ -97,9 +98,7 @@ TEST(JoystickSettings, ValuesReadFromTheFileReachTheProgramVariables) {
                            "use_gamepad 1\njoystick_guid \"0300abcd\"\njoystick_physical_button16 21\n"
                            "joystick_look_dead_zone 50\n");
     tamber_test::BindForGame(ZARN);
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
     EXPECT_EQ(use_gamepad, 1);
     EXPECT_EQ(joystick_guid, "0300abcd");
     EXPECT_EQ(joystick_physical_buttons[16], 21);

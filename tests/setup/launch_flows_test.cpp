@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "isolation.h"
 #include "launch.h"
 #include "launch_support.h"
@@ -116,8 +118,7 @@ class LaunchFlowsTest : public testing::Test {
         WriteFile("default.cfg", USER_MAIN_FILE);
         WriteFile("tamber-zarn.cfg", USER_EXTRA_FILE);
 
-        M_SetArgs({(TestDir() / "tamber-zarn-setup").string(), "-skill", "two words", ""});
-        M_FindExecutableDir();
+        tamber_test::StartProgramAs("tamber-zarn-setup", {"-skill", "two words", ""});
         ApplyMissionConfig(mission_configs[0]);
         M_ChooseConfigDir();
         M_BindInt("mouse_sensitivity", &mouse_sensitivity);
@@ -129,9 +130,7 @@ class LaunchFlowsTest : public testing::Test {
     }
 
     void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
+        tamber_test::CloseWindows();
         TS_Shutdown();
     }
 
@@ -238,9 +237,7 @@ TEST_F(LaunchFlowsTest, TestControlsOnAFullDiskReportsItAndStartsNothing) {
             std::fprintf(stderr, "windows %d, error shown %d, start shown %d\n", TS_NumWindows(),
                          ScreenShows("Error opening response file"), ScreenShows("Starting Zarn"));
             std::fprintf(stderr, "left behind:%s\n", Leftovers(temp_dir).c_str());
-            while (TS_GetActiveWindow() != nullptr) {
-                TS_CloseWindow(TS_GetActiveWindow());
-            }
+            tamber_test::CloseWindows();
             TS_Shutdown();
             std::exit(0);
         },

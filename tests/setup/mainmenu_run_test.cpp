@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "headless_screen.h"
 #include "mainmenu_support.h"
 #include "setup.h"
@@ -57,14 +58,19 @@ bool Holds(const std::vector<uint32_t> &cell, uint32_t argb) {
     return std::find(cell.begin(), cell.end(), argb) != cell.end();
 }
 
-TEST(RunSetupTest, ScreenColoursTitleAndMenu) {
-    M_SetArgs({(TestDir() / "tamber-gravane-setup").string()});
-    M_FindExecutableDir();
+// The whole program run under that name until its loop first waits, when LookAndClose
+// records the screen in seen and ends the run.
+void RunSetupAs(const std::string &program) {
+    tamber_test::StartProgramAs(program);
     TS_SetSleepFunction(LookAndClose);
     testing::internal::CaptureStdout();
     RunSetup();
     testing::internal::GetCapturedStdout();
     TS_SetSleepFunction(nullptr);
+}
+
+TEST(RunSetupTest, ScreenColoursTitleAndMenu) {
+    RunSetupAs("tamber-gravane-setup");
 
     EXPECT_EQ(seen.title, "Tamber Gravane Setup ver 7.0.0");
     ASSERT_EQ(seen.windows, 1);
@@ -88,13 +94,7 @@ TEST(RunSetupTest, ScreenColoursTitleAndMenu) {
 TEST(RunSetupTest, ConfiguredVideoDriverOpensTheScreen) {
     unsetenv("SDL_VIDEODRIVER");
     tamber_test::WriteFile("tamber-kestel.cfg", "video_driver                  \"dummy\"\n");
-    M_SetArgs({(TestDir() / "tamber-kestel-setup").string()});
-    M_FindExecutableDir();
-    TS_SetSleepFunction(LookAndClose);
-    testing::internal::CaptureStdout();
-    RunSetup();
-    testing::internal::GetCapturedStdout();
-    TS_SetSleepFunction(nullptr);
+    RunSetupAs("tamber-kestel-setup");
 
     EXPECT_STREQ(getenv("SDL_VIDEODRIVER"), "dummy");
     EXPECT_EQ(seen.title, "Tamber Kestel Setup ver 7.0.0");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "config_values.h"
 #include "d_mode.h"
 #include "dialog_steps.h"
 #include "isolation.h"
@@ -86,11 +87,7 @@ inline std::string SavedWithPlaceholders(const std::filesystem::path &path) {
 // The program as installed in the test directory under the game's name, with extra
 // arguments; the game is chosen from that name and BeginSetup runs.
 inline void StartGame(const GameFiles &game, std::vector<std::string> extra_args = {}) {
-    std::vector<std::string> args = {
-        (tamber_test::TestDir() / (std::string("tamber-") + game.game + "-setup")).string()};
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
-    M_SetArgs(args);
-    M_FindExecutableDir();
+    tamber_test::StartProgramAs(std::string("tamber-") + game.game + "-setup", extra_args);
     testing::internal::CaptureStdout();
     ChooseGame(BeginSetup);
     testing::internal::GetCapturedStdout();

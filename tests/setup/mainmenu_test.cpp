@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "config_values.h"
 #include "display.h"
 #include "headless_screen.h"
 #include "icon.h"
@@ -258,8 +259,7 @@ TEST_F(MainMenuTest, VideoDriverEnvironmentIsCheckedOnce) {
 
 TEST(MainMenuDeathTest, NoScreenEndsWithStatusMinusOne) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    M_SetArgs({(TestDir() / "tamber-zarn-setup").string()});
-    M_FindExecutableDir();
+    tamber_test::StartProgramAs("tamber-zarn-setup");
     EXPECT_EXIT(RunSetup(), testing::ExitedWithCode(255), "Failed to initialize GUI\n");
 }
 

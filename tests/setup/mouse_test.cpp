@@ -115,14 +115,11 @@ void WriteConfig(const std::vector<std::pair<std::string, std::string>> &lines) 
 // binds them, then both files loaded from the test directory (when present).
 void BindAndLoad(int row) {
     initial_values.Restore();
-    M_SetArgs({(TestDir() / "tamber-setup").string(), "-config", "main.cfg", "-extraconfig", "extra.cfg"});
-    M_FindExecutableDir();
+    tamber_test::StartProgramAs("tamber-setup", {"-config", "main.cfg", "-extraconfig", "extra.cfg"});
     ApplyMissionConfig(mission_configs[row]);
     tamber_test::BindGameControls(GetCurrentMission());
     BindMouseSettings();
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
 }
 
 // Both saved files as name -> value.

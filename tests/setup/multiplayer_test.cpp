@@ -60,9 +60,7 @@ void BindAndLoad(int row) {
     BindMultiplayerVariables();
     SetChatMacroDefaults();
     SetPlayerNameDefault();
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
 }
 
 struct SavedFiles {

@@ -34,7 +34,6 @@
 #include "ts_window.h"
 
 using tamber_test::FindWidget;
-using tamber_test::FocusedLeaf;
 using tamber_test::IntVariable;
 using tamber_test::Press;
 using tamber_test::ReadFile;
@@ -78,8 +77,7 @@ class SoundTest : public testing::Test {
     // the music-pack directory prepared, as the setup sequence does.
     void Start(const MissionConfig &game, const std::string &extra_file = "") {
         ASSERT_TRUE(screen_.ok());
-        M_SetArgs({(TestDir() / (std::string("tamber-") + game.name + "-setup")).string()});
-        M_FindExecutableDir();
+        tamber_test::StartProgramAs(std::string("tamber-") + game.name + "-setup");
         ApplyMissionConfig(game);
         M_ChooseConfigDir();
         BindSoundVariables();
@@ -100,13 +98,7 @@ class SoundTest : public testing::Test {
 
     // Moves the focus to the widget with the arrow keys, as a user would; false when
     // it cannot be reached.
-    bool MoveFocusTo(TS_Widget *target) {
-        for (int step = 0; step < 40 && !target->focused; ++step) {
-            const TS_Widget *focused = FocusedLeaf(window_);
-            Press(focused->y < target->y ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
-        }
-        return target->focused != 0;
-    }
+    bool MoveFocusTo(TS_Widget *target) { return tamber_test::MoveFocusTo(window_, target, SDL_SCANCODE_UP); }
 
     TS_RadioButton *Radio(const char *label, const char *variable) {
         int *bound = &IntVariable(variable);
@@ -433,12 +425,8 @@ TEST_F(MusicPackTest, FailureShowsAMessage) {
 
 // Every sound variable with its default, as saved for each game without a file.
 TEST(SoundBindingTest, DefaultsAsSaved) {
-    struct Expected {
-        const char *name;
-        const char *zarn, *gravane, *varka, *kestel;
-    };
     const char *A = "<absent>";
-    const Expected expected[] = {
+    const tamber_test::GameDefault expected[] = {
         {"snd_sfxdevice", "3", "3", "3", "3"},
         {"snd_musicdevice", "3", "3", "3", "3"},
         {"snd_channels", "8", "8", "8", "8"},
@@ -468,35 +456,7 @@ TEST(SoundBindingTest, DefaultsAsSaved) {
         {"voice_volume", A, A, A, "15"},
         {"show_talk", A, A, A, "1"},
     };
-    for (int g = 0; g < 4; ++g) {
-        const MissionConfig &game = mission_configs[g];
-        SCOPED_TRACE(game.name);
-        EXPECT_EXIT(
-            {
-                M_SetArgs({(TestDir() / "tamber-setup").string()});
-                M_FindExecutableDir();
-                ApplyMissionConfig(game);
-                M_ChooseConfigDir();
-                BindSoundVariables();
-                testing::internal::CaptureStdout();
-                M_LoadConfigFiles();
-                M_SaveConfigFiles();
-                testing::internal::GetCapturedStdout();
-                const std::string saved =
-                    ReadFile(TestDir() / game.main_config) + ReadFile(TestDir() / game.extra_config);
-                int wrong = 0;
-                for (const Expected &e : expected) {
-                    const char *want = g == 0 ? e.zarn : g == 1 ? e.gravane : g == 2 ? e.varka : e.kestel;
-                    if (SavedValue(saved, e.name) != want) {
-                        std::fprintf(stderr, "%s: %s, not %s\n", e.name, SavedValue(saved, e.name).c_str(),
-                                     want);
-                        ++wrong;
-                    }
-                }
-                std::exit(wrong == 0 ? 0 : 1);
-            },
-            testing::ExitedWithCode(0), "");
-    }
+    tamber_test::ExpectDefaultsAsSaved(BindSoundVariables, expected);
 }
 
 // The per-game defaults are set at binding, so the files' values win over them.

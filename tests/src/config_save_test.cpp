@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "config_values.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -131,9 +132,7 @@ struct RoundTripVariables {
 
 void LoadFrom(const std::string &main_path, const std::string &extra_path) {
     M_SetArgs({"tamber-setup", "-config", main_path, "-extraconfig", extra_path});
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
 }
 
 TEST(ConfigSave, LoadedFilesRoundTrip) {

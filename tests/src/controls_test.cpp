@@ -76,9 +76,7 @@ void LoadMainFile(const std::string &text) {
     static std::string args[] = {"tamber-setup", "-config", "main.cfg", "-extraconfig", "extra.cfg"};
     static char *argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data()};
     M_InitArgs(5, argv);
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
 }
 
 std::string GameName(const testing::TestParamInfo<Game> &info) {
@@ -252,9 +250,7 @@ TEST(ControlsTest, ChatPlayerKeysLoadIntoTheirVariables) {
               "key_multi_msg                 34\n"
               "key_multi_msgplayer1          48\n"
               "key_multi_msgplayer8          25\n");
-    testing::internal::CaptureStdout();
-    M_LoadConfigFiles();
-    testing::internal::GetCapturedStdout();
+    tamber_test::LoadConfigFilesQuietly();
     EXPECT_EQ(key_multi_msg, 'g');
     EXPECT_EQ(key_multi_msgplayer[0], 'b');
     EXPECT_EQ(key_multi_msgplayer[1], 0);

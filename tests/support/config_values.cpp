@@ -1,12 +1,32 @@
 #include "config_values.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "isolation.h"
+#include "m_argv.h"
 #include "m_config.h"
 #include "m_controls.h"
+#include "m_dirs.h"
 
 namespace tamber_test {
+
+void StartProgramAs(const std::string &program, const std::vector<std::string> &args) {
+    std::vector<std::string> all = {(TestDir() / program).string()};
+    all.insert(all.end(), args.begin(), args.end());
+    M_SetArgs(all);
+    M_FindExecutableDir();
+}
+
+void LoadConfigFilesQuietly() {
+    testing::internal::CaptureStdout();
+    M_LoadConfigFiles();
+    testing::internal::GetCapturedStdout();
+}
 
 int &IntVariable(const char *name) {
     return *static_cast<int *>(M_FindConfigVariable(name)->target);
@@ -32,6 +52,37 @@ ConfigEntries ParseConfig(const std::string &text) {
         entries.emplace_back(line.substr(0, blank), value == std::string::npos ? "" : line.substr(value));
     }
     return entries;
+}
+
+void ExpectDefaultsAsSaved(void (*bind)(), std::span<const GameDefault> expected) {
+    for (int g = 0; g < 4; ++g) {
+        const MissionConfig &game = mission_configs[g];
+        SCOPED_TRACE(game.name);
+        EXPECT_EXIT(
+            {
+                StartProgramAs("tamber-setup");
+                ApplyMissionConfig(game);
+                M_ChooseConfigDir();
+                bind();
+                testing::internal::CaptureStdout();
+                M_LoadConfigFiles();
+                M_SaveConfigFiles();
+                testing::internal::GetCapturedStdout();
+                const std::string saved =
+                    ReadFile(TestDir() / game.main_config) + ReadFile(TestDir() / game.extra_config);
+                int wrong = 0;
+                for (const GameDefault &e : expected) {
+                    const char *want = g == 0 ? e.zarn : g == 1 ? e.gravane : g == 2 ? e.varka : e.kestel;
+                    if (SavedValue(saved, e.name) != want) {
+                        std::fprintf(stderr, "%s: %s, not %s\n", e.name, SavedValue(saved, e.name).c_str(),
+                                     want);
+                        ++wrong;
+                    }
+                }
+                std::exit(wrong == 0 ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 void BindGameControls(GameMission mission) {

@@ -48,6 +48,28 @@ void CloseWindows() {
     }
 }
 
+TS_Window *NewBareWindow(const char *title) {
+    TS_Window *window = TS_NewWindow(title);
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
+    TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
+    TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+    return window;
+}
+
+void DrawWidgetAt(TS_Widget *widget, int x, int y, unsigned int w) {
+    TS_CalcWidgetSize(widget);
+    widget->x = x;
+    widget->y = y;
+    if (w != 0) {
+        widget->w = w;
+    }
+    TS_DrawWidget(widget);
+}
+
+void Count(TS_Widget *, void *user_data) {
+    ++*static_cast<int *>(user_data);
+}
+
 TS_Widget *FocusedLeaf(TS_Widget *widget) {
     if (auto *table = dynamic_cast<TS_Table *>(widget)) {
         for (TS_Widget *cell : table->widgets) {
@@ -60,6 +82,14 @@ TS_Widget *FocusedLeaf(TS_Widget *widget) {
         return FocusedLeaf(conditional->child);
     }
     return widget;
+}
+
+bool MoveFocusTo(TS_Widget *window, TS_Widget *target, SDL_Scancode otherwise) {
+    for (int step = 0; step < 40 && !target->focused; ++step) {
+        const TS_Widget *focused = FocusedLeaf(window);
+        Press(focused->y < target->y ? SDL_SCANCODE_DOWN : otherwise);
+    }
+    return target->focused != 0;
 }
 
 }  // namespace tamber_test

@@ -7,6 +7,7 @@
 #include "ts_conditional.h"
 #include "ts_table.h"
 #include "ts_widget.h"
+#include "ts_window.h"
 
 // Driving open windows as a user does and reading what they show, for tests that run
 // the toolkit under the dummy video driver (the screen open, see headless_screen.h).
@@ -31,9 +32,24 @@ void Type(const char *utf8);
 // Closes every open window, the active one first.
 void CloseWindows();
 
+// A new window at the top left of the screen, below the desktop's title row, without
+// actions (whose bar would widen what it holds).
+TS_Window *NewBareWindow(const char *title);
+
+// Lays out and draws the widget alone at (x, y), w columns wide (0: its natural width).
+void DrawWidgetAt(TS_Widget *widget, int x, int y, unsigned int w = 0);
+
+// A signal callback that counts: user_data points at the int it increments.
+void Count(TS_Widget *widget, void *user_data);
+
 // The deepest focused widget below widget, through tables and conditionals: what the
 // keys act on.
 TS_Widget *FocusedLeaf(TS_Widget *widget);
+
+// Moves the focus to target with the arrow keys, as a user would: Down while the focused
+// widget is above the target, otherwise the key given (Right along a row, Up towards a
+// target above); false when 40 presses do not reach it.
+bool MoveFocusTo(TS_Widget *window, TS_Widget *target, SDL_Scancode otherwise);
 
 // The first widget of the kind below widget (widget included), through tables and
 // conditionals, for which match holds; null when there is none.
