@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "screen_text.h"
@@ -54,9 +55,7 @@ class DesktopTest : public testing::Test {
     void TearDown() override {
         TS_SetSleepFunction(nullptr);
         TS_SetPeriodicCallback(nullptr, nullptr, 0);
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
+        tamber_test::CloseWindows();
     }
 
     HeadlessScreen screen;

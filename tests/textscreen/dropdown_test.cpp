@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -23,21 +24,15 @@ const char *const numbers[] = {"one", "two",    "three",  "four", "five", "six",
 class DropdownTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     void Open(int n, int x, int y) {
         dialog = TS_NewWindow("Choose");
         dropdown = TS_NewDropdownList(&choice, const_cast<const char **>(numbers), n);
         button = TS_NewButton("Other");
         TS_AddWidget(dialog, TS_NewHorizBox(dropdown, TS_NewStrut(4, 1), button));
-        TS_SignalConnect(
-            dropdown, "changed", [](TS_Widget *, void *count) { ++*static_cast<int *>(count); }, &changed);
-        TS_SignalConnect(
-            button, "pressed", [](TS_Widget *, void *count) { ++*static_cast<int *>(count); }, &pressed);
+        TS_SignalConnect(dropdown, "changed", tamber_test::Count, &changed);
+        TS_SignalConnect(button, "pressed", tamber_test::Count, &pressed);
         TS_SelectWidget(dialog, dropdown);
         // Place the frame so that the dropdown's cell lands where asked.
         TS_SetWindowPosition(dialog, TS_HORIZ_LEFT, TS_VERT_TOP, 10, 1);

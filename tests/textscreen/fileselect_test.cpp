@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -21,20 +22,12 @@ const char *wad_extensions[] = {"wad", "lmp", nullptr};
 class FileSelectorTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     void Open(int size) {
-        window = TS_NewWindow("Files");
-        TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
-        TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
-        TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+        window = tamber_test::NewBareWindow("Files");
         selector = TS_NewFileSelector(&path, size, "Select a file", wad_extensions);
-        TS_SignalConnect(
-            selector, "changed", [](TS_Widget *, void *count) { ++*static_cast<int *>(count); }, &changed);
+        TS_SignalConnect(selector, "changed", tamber_test::Count, &changed);
         TS_AddWidgets(window, button = TS_NewButton("B"), selector);
         TS_SelectWidget(window, selector);
         TS_DrawDesktop();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -39,21 +40,13 @@ const Step BACKSPACE = Key(SDL_SCANCODE_BACKSPACE);
 class InputBoxTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     void Open(TS_InputBox *input_box) {
         box = input_box;
-        window = TS_NewWindow("Edit");
-        TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
-        TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
-        TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+        window = tamber_test::NewBareWindow("Edit");
         TS_AddWidgets(window, box, button = TS_NewButton("Other"));
-        TS_SignalConnect(
-            box, "changed", [](TS_Widget *, void *count) { ++*static_cast<int *>(count); }, &changed);
+        TS_SignalConnect(box, "changed", tamber_test::Count, &changed);
         TS_SelectWidget(window, box);
         TS_LayoutWindow(window);
     }

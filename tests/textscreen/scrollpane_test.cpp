@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -32,17 +33,10 @@ TS_Table *RowsTable(int rows, int width, bool buttons = true) {
 class ScrollPaneTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     void Open(int w, int h, TS_Widget *child) {
-        window = TS_NewWindow("Scroll");
-        TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
-        TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
-        TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+        window = tamber_test::NewBareWindow("Scroll");
         pane = TS_NewScrollPane(w, h, child);
         TS_AddWidget(window, pane);
         TS_DrawDesktop();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -19,18 +20,11 @@ using tamber_test::ScreenText;
 class SpinControlTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     void Open(TS_SpinControl *spin_control) {
         spin = spin_control;
-        window = TS_NewWindow("Numbers");
-        TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
-        TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
-        TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
+        window = tamber_test::NewBareWindow("Numbers");
         TS_AddWidgets(window, button = TS_NewButton("B"), spin);
         TS_SelectWidget(window, button);
         TS_LayoutWindow(window);

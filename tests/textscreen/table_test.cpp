@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -375,8 +376,7 @@ TEST_F(TableNavigationTest, SelectedWidgetSeesKeysFirst) {
     table = TS_NewTable(1);
     TS_Button *button = TS_NewButton("Go");
     int presses = 0;
-    TS_SignalConnect(
-        button, "pressed", [](TS_Widget *, void *data) { ++*static_cast<int *>(data); }, &presses);
+    TS_SignalConnect(button, "pressed", tamber_test::Count, &presses);
     TS_AddWidgets(table, button, TS_NewButton("Other"));
     Select(0, 1);
     EXPECT_EQ(TS_WidgetKeyPress(table, KC_ENTER), 1);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -10,6 +11,7 @@ namespace {
 
 using tamber_test::CellAttr;
 using tamber_test::CellGlyph;
+using tamber_test::DrawWidgetAt;
 using tamber_test::FillScreen;
 using tamber_test::HeadlessScreen;
 using tamber_test::ScreenText;
@@ -21,17 +23,6 @@ class BasicWidgetTest : public testing::Test {
         FillScreen('.', 0x07);
         TS_FGColor(TS_COLOR_GREY);
         TS_BGColor(TS_COLOR_BLACK, 0);
-    }
-
-    // Draws the widget at (x, y) with width w (0: its natural width).
-    void DrawAt(TS_Widget *widget, int x, int y, unsigned int w = 0) {
-        TS_CalcWidgetSize(widget);
-        widget->x = x;
-        widget->y = y;
-        if (w != 0) {
-            widget->w = w;
-        }
-        TS_DrawWidget(widget);
     }
 
     HeadlessScreen screen;
@@ -75,7 +66,7 @@ TEST_F(BasicWidgetTest, LabelAlignsLinesAndPadsToItsWidth) {
         FillScreen('.', 0x07);
         TS_Label *label = TS_NewLabel("Line one\nsecond");
         TS_SetWidgetAlign(label, test.align);
-        DrawAt(label, 4, 2, test.width);
+        DrawWidgetAt(label, 4, 2, test.width);
         EXPECT_EQ(ScreenText(4, 2, 10), std::string(test.row0).substr(0, 10));
         EXPECT_EQ(ScreenText(4, 3, 10), std::string(test.row1).substr(0, 10));
         TS_DestroyWidget(label);
@@ -89,10 +80,10 @@ TEST_F(BasicWidgetTest, LabelTextAndColourChange) {
     EXPECT_EQ(label->w, 5u);
     EXPECT_EQ(label->h, 2u);
     TS_FGColor(TS_COLOR_GREEN);
-    DrawAt(label, 0, 0);
+    DrawWidgetAt(label, 0, 0);
     EXPECT_EQ(CellAttr(0, 0), 0x02);  // inherits the container's colour
     TS_SetFGColor(label, TS_COLOR_BRIGHT_RED);
-    DrawAt(label, 0, 0);
+    DrawWidgetAt(label, 0, 0);
     EXPECT_EQ(ScreenText(0, 0, 5, 2), "new  \ntext!");
     EXPECT_EQ(CellAttr(0, 1), 0x0c);
     TS_DestroyWidget(label);
@@ -100,16 +91,16 @@ TEST_F(BasicWidgetTest, LabelTextAndColourChange) {
 
 TEST_F(BasicWidgetTest, ButtonDrawsItsLabelToItsWidth) {
     TS_Button *button = TS_NewButton("Start");
-    DrawAt(button, 1, 1);
+    DrawWidgetAt(button, 1, 1);
     EXPECT_EQ(button->w, 5u);
     EXPECT_EQ(button->h, 1u);
-    DrawAt(button, 1, 1, 9);
+    DrawWidgetAt(button, 1, 1, 9);
     EXPECT_EQ(ScreenText(0, 1, 11), ".Start    .");
     TS_SetButtonLabel(button, "Go");
     TS_CalcWidgetSize(button);
     EXPECT_EQ(button->w, 2u);
     button->focused = 1;
-    DrawAt(button, 1, 1);
+    DrawWidgetAt(button, 1, 1);
     EXPECT_EQ(CellAttr(1, 1), 0x77);  // focused: grey background
     TS_DestroyWidget(button);
 }
@@ -128,8 +119,7 @@ TEST_F(BasicWidgetTest, ButtonInput) {
     for (const Case &test : cases) {
         SCOPED_TRACE(test.code);
         int presses = 0;
-        TS_Button *button = TS_NewButton2(
-            "b", [](TS_Widget *, void *p) { ++*static_cast<int *>(p); }, &presses);
+        TS_Button *button = TS_NewButton2("b", tamber_test::Count, &presses);
         int result =
             test.mouse ? TS_WidgetMousePress(button, 0, 0, test.code) : TS_WidgetKeyPress(button, test.code);
         EXPECT_EQ(result, test.result);
@@ -182,7 +172,7 @@ TEST_F(BasicWidgetTest, SeparatorMeetsTheFrameTwoCellsOut) {
 
 TEST_F(BasicWidgetTest, StrutTakesSpaceAndDrawsNothing) {
     TS_Strut *strut = TS_NewStrut(6, 3);
-    DrawAt(strut, 0, 0);
+    DrawWidgetAt(strut, 0, 0);
     EXPECT_EQ(strut->w, 6u);
     EXPECT_EQ(strut->h, 3u);
     EXPECT_EQ(ScreenText(0, 0, 6, 3), "......\n......\n......");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -9,13 +10,11 @@
 namespace {
 
 using tamber_test::CellAttr;
+using tamber_test::Count;
+using tamber_test::DrawWidgetAt;
 using tamber_test::FillScreen;
 using tamber_test::HeadlessScreen;
 using tamber_test::ScreenText;
-
-void Count(TS_Widget *, void *user_data) {
-    ++*static_cast<int *>(user_data);
-}
 
 class ChoiceTest : public testing::Test {
   protected:
@@ -24,16 +23,6 @@ class ChoiceTest : public testing::Test {
         FillScreen('.', 0x07);
         TS_FGColor(TS_COLOR_BRIGHT_WHITE);
         TS_BGColor(TS_COLOR_BLUE, 0);
-    }
-
-    static void DrawAt(TS_Widget *widget, int x, int y, unsigned int w = 0) {
-        TS_CalcWidgetSize(widget);
-        widget->x = x;
-        widget->y = y;
-        if (w != 0) {
-            widget->w = w;
-        }
-        TS_DrawWidget(widget);
     }
 
     HeadlessScreen screen;
@@ -57,7 +46,7 @@ TEST_F(ChoiceTest, CheckBoxShowsItsVariable) {
                                               : TS_NewCheckBox("Fullscreen", &variable);
         TS_CalcWidgetSize(checkbox);
         EXPECT_EQ(checkbox->w, 15u);
-        DrawAt(checkbox, 0, 0, 18);
+        DrawWidgetAt(checkbox, 0, 0, 18);
         EXPECT_EQ(ScreenText(0, 0, 19), test.text);
         TS_DestroyWidget(checkbox);
     }
@@ -67,7 +56,7 @@ TEST_F(ChoiceTest, CheckBoxColoursOnlyItsLabelWhenFocused) {
     int variable = 1;
     TS_CheckBox *checkbox = TS_NewCheckBox("On", &variable);
     checkbox->focused = 1;
-    DrawAt(checkbox, 0, 0);
+    DrawWidgetAt(checkbox, 0, 0);
     // Brackets bright cyan and the mark white, all on the container's blue; the label
     // and its trailing space on grey.
     EXPECT_EQ(tamber_test::ScreenAttrs(0, 0, 7), "1b 1f 1b 1b 7f 7f 7f");
@@ -106,8 +95,8 @@ TEST_F(ChoiceTest, RadioButtonsShareAVariable) {
     TS_SignalConnect(two, "selected", Count, &selections);
     TS_CalcWidgetSize(one);
     EXPECT_EQ(one->w, 8u);
-    DrawAt(one, 0, 0, 10);
-    DrawAt(two, 0, 1, 10);
+    DrawWidgetAt(one, 0, 0, 10);
+    DrawWidgetAt(two, 0, 1, 10);
     // The label part is one cell narrower than a check box's.
     EXPECT_EQ(ScreenText(0, 0, 11, 2), "( ) One  ..\n(•) Two  ..");
 
@@ -120,8 +109,8 @@ TEST_F(ChoiceTest, RadioButtonsShareAVariable) {
     EXPECT_EQ(variable, 2);
     EXPECT_EQ(selections, 2);
     EXPECT_EQ(TS_WidgetKeyPress(two, 'a'), 0);
-    DrawAt(one, 0, 0, 10);
-    DrawAt(two, 0, 1, 10);
+    DrawWidgetAt(one, 0, 0, 10);
+    DrawWidgetAt(two, 0, 1, 10);
     EXPECT_EQ(ScreenText(0, 0, 3, 2), "( )\n(•)");
     TS_DestroyWidget(one);
     TS_DestroyWidget(two);

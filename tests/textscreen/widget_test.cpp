@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -209,11 +210,7 @@ class HoverTest : public testing::Test {
             TS_CalcWidgetSize(w);
         }
     }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     // The attribute of the probe's first cell after drawing it on a black background.
     int DrawnAttr(TS_Widget *probe) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -109,9 +110,7 @@ class WindowCloseTest : public testing::Test {
     }
     void TearDown() override {
         TS_SetSleepFunction(nullptr);
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
+        tamber_test::CloseWindows();
     }
 
     // TS_DispatchEvents stops at each mouse movement; a few rounds take all queued input.
@@ -238,9 +237,7 @@ TEST_F(WindowCloseTest, HandlerClosingTheWindowDuringInput) {
             EXPECT_EQ(TS_GetActiveWindow(), base);
             EXPECT_EQ(base->focused, 1);
         }
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
+        tamber_test::CloseWindows();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "screen_text.h"
 #include "textscreen.h"
@@ -18,11 +19,7 @@ using tamber_test::ScreenText;
 class WindowTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override {
-        while (TS_GetActiveWindow() != nullptr) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    void TearDown() override { tamber_test::CloseWindows(); }
 
     // A window whose content is w x h: the built-in separator row and a strut below it.
     static TS_Window *WindowWithContent(const char *title, int w, int h) {
@@ -139,11 +136,8 @@ TEST_F(WindowTest, HoveredActionIsHighlighted) {
 }
 
 TEST_F(WindowTest, WithoutActionsThereIsNoActionBar) {
-    TS_Window *window = TS_NewWindow("T");
+    TS_Window *window = tamber_test::NewBareWindow("T");
     TS_AddWidget(window, TS_NewLabel("only"));
-    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);
-    TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
-    TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);
     Draw(window);
     EXPECT_EQ(window->window_h, 5u);
     EXPECT_EQ(ScreenText(0, 4, 8, 2), "│ only │\n└──────┘");
@@ -190,8 +184,7 @@ TEST_F(WindowTest, CloseEmitsClosedAndFreesEverything) {
     int closed = 0;
     TS_Window *window = TS_NewWindow("T");
     TS_AddWidgets(window, TS_NewButton("a"), TS_NewLabel("b"));
-    TS_SignalConnect(
-        window, "closed", [](TS_Widget *, void *p) { ++*static_cast<int *>(p); }, &closed);
+    TS_SignalConnect(window, "closed", tamber_test::Count, &closed);
     TS_CloseWindow(window);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(TS_GetActiveWindow(), nullptr);
