@@ -302,9 +302,9 @@ TEST_F(KeyInputTest, KeysGoToThePromptNotToTheDialogBeneath) {
 TEST_F(KeyInputTest, APromptOutlivingItsFieldStoresNothing) {
     int other = 5;
     TS_Window *second = TS_NewWindow("Second");
-    TS_KeyInput *doomed = TS_NewKeyInput(&other);
-    TS_AddWidget(second, doomed);
-    TS_SelectWidget(second, doomed);
+    TS_KeyInput *short_lived = TS_NewKeyInput(&other);
+    TS_AddWidget(second, short_lived);
+    TS_SelectWidget(second, short_lived);
     TS_DrawDesktop();
     Press(SDL_SCANCODE_RETURN);
     ASSERT_EQ(TS_NumWindows(), 3);
