@@ -152,20 +152,7 @@ void SetSetupTitle() {
 void BindAllVariables() {
     const GameMission mission = GetCurrentMission();
 
-    M_BindCommonControls();
-    M_BindWeaponKeys();
-    M_BindAutomapControls();
-    M_BindMenuKeys();
-    if (mission == GameMission::gravane || mission == GameMission::varka) {
-        M_BindFlightInventoryControls();
-    }
-    if (mission == GameMission::varka) {
-        M_BindVarkaArtifactKeys();
-    }
-    if (mission == GameMission::kestel) {
-        M_BindKestelControls();
-    }
-
+    M_BindGameControls(mission);
     BindAccessibilityVariables();
     BindCompatibilityVariables();
     BindDisplayVariables();

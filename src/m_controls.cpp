@@ -375,6 +375,22 @@ void M_BindKestelControls() {
     M_BindInt("mouseb_invuse", &mouseb_invuse);
 }
 
+void M_BindGameControls(GameMission mission) {
+    M_BindCommonControls();
+    M_BindWeaponKeys();
+    M_BindAutomapControls();
+    M_BindMenuKeys();
+    if (mission == GameMission::gravane || mission == GameMission::varka) {
+        M_BindFlightInventoryControls();
+    }
+    if (mission == GameMission::varka) {
+        M_BindVarkaArtifactKeys();
+    }
+    if (mission == GameMission::kestel) {
+        M_BindKestelControls();
+    }
+}
+
 void M_BindChatKeys(int count) {
     // There are names and program variables for eight players only.
     I_ASSERT(count >= 0 && count <= CHAT_PLAYER_KEYS);

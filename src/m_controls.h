@@ -1,5 +1,7 @@
 #pragma once
 
+#include "d_mode.h"
+
 // The game controls: keys (KeyCode values, 0 = no key), mouse buttons and joystick
 // buttons (button numbers, -1 = none). Each is a program variable holding its default
 // until the configuration files are loaded; the binding groups below tie them to their
@@ -76,5 +78,8 @@ void M_BindVarkaArtifactKeys();        // third game
 // Fourth game: first gives some already-bound controls its own defaults, then binds
 // its own names (among them the second names of the look and inventory keys).
 void M_BindKestelControls();
+// The groups above that the game uses, in the order given: the four of every game,
+// then the game's own.
+void M_BindGameControls(GameMission mission);
 // Binds key_multi_msg, then the first count (at most 8) player keys.
 void M_BindChatKeys(int count);

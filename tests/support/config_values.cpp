@@ -86,19 +86,7 @@ void ExpectDefaultsAsSaved(void (*bind)(), std::span<const GameDefault> expected
 }
 
 void BindGameControls(GameMission mission) {
-    M_BindCommonControls();
-    M_BindWeaponKeys();
-    M_BindAutomapControls();
-    M_BindMenuKeys();
-    if (mission == GameMission::gravane || mission == GameMission::varka) {
-        M_BindFlightInventoryControls();
-    }
-    if (mission == GameMission::varka) {
-        M_BindVarkaArtifactKeys();
-    }
-    if (mission == GameMission::kestel) {
-        M_BindKestelControls();
-    }
+    M_BindGameControls(mission);
 }
 
 }  // namespace tamber_test
