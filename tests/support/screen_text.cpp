@@ -24,9 +24,10 @@ const unsigned char *CellAt(int x, int y) {
     return screen + (y * TS_SCREEN_W + x) * 2;
 }
 
-}  // namespace
-
-std::string ScreenText(int x, int y, int w, int h) {
+// Cells x .. x+w-1 of rows y .. y+h-1, each turned into text by show (given the cell and
+// whether it starts its row); rows joined by '\n'. Stops at a cell off the screen.
+template <typename Show>
+std::string CellsAsText(int x, int y, int w, int h, Show show) {
     std::string text;
     for (int row = y; row < y + h; ++row) {
         if (row > y) {
@@ -37,12 +38,20 @@ std::string ScreenText(int x, int y, int w, int h) {
             if (cell == nullptr) {
                 return text;
             }
-            char buf[8];
-            const unsigned int c = cell[0] == 0 ? ' ' : TS_CodePageToUnicode(cell[0]);
-            text.append(buf, TS_EncodeUTF8(buf, c));
+            text += show(cell, col == x);
         }
     }
     return text;
+}
+
+}  // namespace
+
+std::string ScreenText(int x, int y, int w, int h) {
+    return CellsAsText(x, y, w, h, [](const unsigned char *cell, bool) {
+        char buf[8];
+        const unsigned int c = cell[0] == 0 ? ' ' : TS_CodePageToUnicode(cell[0]);
+        return std::string(buf, TS_EncodeUTF8(buf, c));
+    });
 }
 
 std::string ScreenText(int y) {
@@ -50,25 +59,11 @@ std::string ScreenText(int y) {
 }
 
 std::string ScreenAttrs(int x, int y, int w, int h) {
-    std::string text;
-    for (int row = y; row < y + h; ++row) {
-        if (row > y) {
-            text += '\n';
-        }
-        for (int col = x; col < x + w; ++col) {
-            const unsigned char *cell = CellAt(col, row);
-            if (cell == nullptr) {
-                return text;
-            }
-            char buf[4];
-            snprintf(buf, sizeof(buf), "%02x", cell[1]);
-            if (col > x) {
-                text += ' ';
-            }
-            text += buf;
-        }
-    }
-    return text;
+    return CellsAsText(x, y, w, h, [](const unsigned char *cell, bool first_in_row) {
+        char buf[4];
+        snprintf(buf, sizeof(buf), "%02x", cell[1]);
+        return (first_in_row ? "" : " ") + std::string(buf);
+    });
 }
 
 int CellGlyph(int x, int y) {
