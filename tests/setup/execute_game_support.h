@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "execute_game.h"
 #include "headless_screen.h"
 #include "isolation.h"
+#include "launch_support.h"
 #include "m_argv.h"
 #include "screen_text.h"
 #include "ts_button.h"
@@ -31,6 +31,7 @@
 
 namespace execute_game_test {
 
+using launch_test::LogValues;
 using tamber_test::CloseWindows;
 using tamber_test::Press;
 using tamber_test::Screen;
@@ -113,19 +114,6 @@ inline std::vector<std::vector<std::string>> TableCells(const TS_Table *table) {
         rows.back().push_back(text);
     }
     return rows;
-}
-
-// The stand-in game's log lines "key value" (TestDir()/game.log), values in order.
-inline std::vector<std::string> LogValues(const std::string &key) {
-    std::vector<std::string> values;
-    std::istringstream in(tamber_test::ReadFile(tamber_test::TestDir() / "game.log"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(key + " ")) {
-            values.push_back(line.substr(key.size() + 1));
-        }
-    }
-    return values;
 }
 
 // Installs the stand-in game beside the program under the current game's name, with

@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the launcher tests: reading the stand-in game's log (tools/standin-game)
-// and listing what a launch left in a directory.
+// and listing what a launch left in a directory (DirEntries).
 
 #include <filesystem>
 #include <set>
@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "isolation.h"
+#include "test_files.h"
 
 namespace launch_test {
+
+using tamber_test::DirEntries;
 
 // The values of every "key value" line of the stand-in's log (TestDir()/game.log), in
 // order; a line holding only the key gives an empty value.
@@ -26,15 +29,6 @@ inline std::vector<std::string> LogValues(const std::string &key) {
         }
     }
     return values;
-}
-
-// The names of the entries of dir.
-inline std::set<std::string> DirEntries(const std::filesystem::path &dir) {
-    std::set<std::string> names;
-    for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 }  // namespace launch_test

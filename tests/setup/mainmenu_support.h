@@ -17,6 +17,7 @@
 #include "m_argv.h"
 #include "mainmenu.h"
 #include "multiplayer.h"
+#include "test_files.h"
 #include "ts_desktop.h"
 #include "ts_window.h"
 
@@ -42,8 +43,7 @@ inline std::string GameName(const testing::TestParamInfo<GameFiles> &info) {
 }
 
 inline std::string Golden(const GameFiles &game, const char *file) {
-    return tamber_test::ReadFile(std::filesystem::path(TAMBER_SOURCE_DIR) / "tests" / "data" / "setup" /
-                                 game.game / file);
+    return tamber_test::ReadTestData(std::filesystem::path("setup") / game.game / file);
 }
 
 // Puts placeholder in place of the quoted value of the line for name (written in column

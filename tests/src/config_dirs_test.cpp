@@ -11,17 +11,15 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_dirs.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using tamber_test::ReadFile;
+using tamber_test::ReadTestData;
 using tamber_test::TestDir;
 using tamber_test::WriteFile;
 
 namespace {
-
-std::string Golden(const std::string &name) {
-    return ReadFile(fs::path(TAMBER_SOURCE_DIR) / "tests" / "data" / "config" / name);
-}
 
 // Where SDL puts the per-user directory under the isolated XDG_DATA_HOME.
 fs::path PrefDir() {
@@ -96,7 +94,8 @@ TEST(MusicPackDir, EmptySettingGetsTheUserDirectoryAndReadme) {
               "an older text that is longer than the new one " + std::string(400, '.'));
     EXPECT_EQ(CaptureStdout(M_SetMusicPackDir), "");
     EXPECT_EQ(music_pack_path, (PrefDir() / "music-packs").string());
-    EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"), Golden("music_pack_README.txt"));
+    EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"),
+              ReadTestData("config/music_pack_README.txt"));
 
     // The directory is written with the next save.
     M_SaveConfigFilesAs("main.cfg", "extra.cfg");
@@ -114,7 +113,8 @@ TEST(MusicPackDir, ASetDirectoryIsLeftAlone) {
 TEST(MusicPackDir, UnboundSettingStillPreparesTheDirectory) {
     M_SetMusicPackDir();
     EXPECT_FALSE(M_FindConfigVariable("music_pack_path")->is_bound);
-    EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"), Golden("music_pack_README.txt"));
+    EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"),
+              ReadTestData("config/music_pack_README.txt"));
 }
 
 TEST(MusicPackDir, ReadmeNamesTheConfiguredHelpSite) {

@@ -23,25 +23,16 @@
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
+using tamber_test::DirEntries;
 using tamber_test::ReadFile;
+using tamber_test::ReadTestData;
 using tamber_test::TestDir;
 using tamber_test::WriteFile;
 
 namespace {
-
-std::string Golden(const std::string &name) {
-    return ReadFile(fs::path(TAMBER_SOURCE_DIR) / "tests" / "data" / "config" / name);
-}
-
-std::set<std::string> DirectoryEntries(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 std::string CaptureSaveErrors(const std::function<void()> &save) {
     testing::internal::CaptureStderr();
@@ -86,8 +77,8 @@ TEST(ConfigSave, EveryBoundVariableInTableOrder) {
     BoundCollection main(M_MainCollection());
     BoundCollection extra(M_ExtraCollection());
     M_SaveConfigFilesAs("main.cfg", "extra.cfg");
-    EXPECT_EQ(ReadFile("main.cfg"), Golden("main_every_variable.cfg"));
-    EXPECT_EQ(ReadFile("extra.cfg"), Golden("extra_every_variable.cfg"));
+    EXPECT_EQ(ReadFile("main.cfg"), ReadTestData("config/main_every_variable.cfg"));
+    EXPECT_EQ(ReadFile("extra.cfg"), ReadTestData("config/extra_every_variable.cfg"));
 }
 
 // Binds the variables of the round-trip files with their defaults.
@@ -137,22 +128,22 @@ void LoadFrom(const std::string &main_path, const std::string &extra_path) {
 
 TEST(ConfigSave, LoadedFilesRoundTrip) {
     RoundTripVariables variables;
-    WriteFile("in_main.cfg", Golden("roundtrip_main_in.cfg"));
-    WriteFile("in_extra.cfg", Golden("roundtrip_extra_in.cfg"));
+    WriteFile("in_main.cfg", ReadTestData("config/roundtrip_main_in.cfg"));
+    WriteFile("in_extra.cfg", ReadTestData("config/roundtrip_extra_in.cfg"));
     LoadFrom("in_main.cfg", "in_extra.cfg");
     EXPECT_EQ(variables.opl_io_port, 0x220);
     EXPECT_EQ(variables.mouse_acceleration, 2.5f);
     EXPECT_GT(variables.music_pack_path.size(), 1024u);
 
     EXPECT_TRUE(M_SaveConfigFilesAs("out_main.cfg", "out_extra.cfg"));
-    EXPECT_EQ(ReadFile("out_main.cfg"), Golden("roundtrip_main_out.cfg"));
-    EXPECT_EQ(ReadFile("out_extra.cfg"), Golden("roundtrip_extra_out.cfg"));
+    EXPECT_EQ(ReadFile("out_main.cfg"), ReadTestData("config/roundtrip_main_out.cfg"));
+    EXPECT_EQ(ReadFile("out_extra.cfg"), ReadTestData("config/roundtrip_extra_out.cfg"));
 
     // What this program saves loads back unchanged, long values included.
     LoadFrom("out_main.cfg", "out_extra.cfg");
     M_SaveConfigFilesAs("again_main.cfg", "again_extra.cfg");
-    EXPECT_EQ(ReadFile("again_main.cfg"), Golden("roundtrip_main_out.cfg"));
-    EXPECT_EQ(ReadFile("again_extra.cfg"), Golden("roundtrip_extra_out.cfg"));
+    EXPECT_EQ(ReadFile("again_main.cfg"), ReadTestData("config/roundtrip_main_out.cfg"));
+    EXPECT_EQ(ReadFile("again_extra.cfg"), ReadTestData("config/roundtrip_extra_out.cfg"));
 }
 
 TEST(ConfigSave, SaveAsLeavesTheRealFilesAndTheirPaths) {
@@ -178,7 +169,7 @@ TEST(ConfigSave, SaveAsLeavesTheRealFilesAndTheirPaths) {
 
     M_SaveConfigFiles();
     EXPECT_EQ(ReadFile("real.cfg"), "mouse_sensitivity             9\n");
-    EXPECT_EQ(DirectoryEntries(TestDir()),
+    EXPECT_EQ(DirEntries(TestDir()),
               (std::set<std::string>{"real.cfg", "real_extra.cfg", "tmp.cfg", "extratmp.cfg"}));
 }
 
@@ -206,8 +197,8 @@ TEST(ConfigSave, ReplacesTheFileALinkPointsToAndKeepsItsMode) {
               "fullscreen                    1\nautoload_path                 \"\"\n");
     EXPECT_EQ(fs::status("profile/real.cfg").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(DirectoryEntries("install"), (std::set<std::string>{"default.cfg", "extra.cfg"}));
-    EXPECT_EQ(DirectoryEntries("profile"), (std::set<std::string>{"real.cfg", "extra_link", "extra.cfg"}));
+    EXPECT_EQ(DirEntries("install"), (std::set<std::string>{"default.cfg", "extra.cfg"}));
+    EXPECT_EQ(DirEntries("profile"), (std::set<std::string>{"real.cfg", "extra_link", "extra.cfg"}));
 }
 
 TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
@@ -240,8 +231,8 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
         EXPECT_EQ(ReadFile("extra.cfg"),
                   "fullscreen                    1\nautoload_path                 \"\"\n");
         EXPECT_EQ(ReadFile("plain"), "a regular file\n");
-        EXPECT_EQ(DirectoryEntries("folder"), std::set<std::string>{"inside.txt"});
-        EXPECT_EQ(DirectoryEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg"}));
+        EXPECT_EQ(DirEntries("folder"), std::set<std::string>{"inside.txt"});
+        EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg"}));
         fs::remove("extra.cfg");
     }
 }
@@ -266,7 +257,7 @@ TEST(ConfigSave, PipeIsWrittenToNotReplaced) {
 constexpr const char FULL_DISK_VARIABLE[] = "CONFIG_SAVE_TEST_FULL_DIR";
 
 void SaveOntoFullDisk(const fs::path &dir) {
-    const std::string previous_main = Golden("roundtrip_main_out.cfg");
+    const std::string previous_main = ReadTestData("config/roundtrip_main_out.cfg");
     const std::string previous_extra = "fullscreen                    1\n";
     WriteFile(dir / "main.cfg", previous_main);
     WriteFile(dir / "extra.cfg", previous_extra);
@@ -292,7 +283,7 @@ void SaveOntoFullDisk(const fs::path &dir) {
                           "': " + reason + "\n");
     EXPECT_EQ(ReadFile(dir / "main.cfg"), previous_main);
     EXPECT_EQ(ReadFile(dir / "extra.cfg"), previous_extra);
-    EXPECT_EQ(DirectoryEntries(dir), (std::set<std::string>{"main.cfg", "extra.cfg", "filler"}));
+    EXPECT_EQ(DirEntries(dir), (std::set<std::string>{"main.cfg", "extra.cfg", "filler"}));
 }
 
 TEST(ConfigSave, FullDiskKeepsThePreviousFilesByteForByte) {
