@@ -30,6 +30,16 @@ class QueryPeerTest : public tamber_test::QueryStepsTest {
     }
 
     static int State(int index) { return NET_QueryEntryAt(index)->state; }
+
+    // Points the master-server setting at the stand-in master and searches it: the list
+    // query goes out by 50 ms, then the steps run until the master has answered.
+    void SearchMaster(const std::string &address) {
+        setenv("TAMBER_MASTER_SERVER", address.c_str(), 1);
+        ASSERT_TRUE(NET_MasterQuery());
+        ASSERT_TRUE(StepAt(0));
+        StepAt(50);  // sends the query; a quick answer may already be taken
+        ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    }
 };
 
 TEST_F(QueryPeerTest, ServerAnswerAndPing) {
@@ -64,12 +74,7 @@ TEST_F(QueryPeerTest, MasterListIsQueriedInListOrder) {
                        {"master", "--port", "2360", "--server", "127.0.0.1:2352", "--server",
                         "no-such-host.invalid", "--server", "127.0.0.1:2351", "--server", "127.0.0.1:2353"});
     ASSERT_TRUE(servers.ready() && master.ready());
-    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
-
-    ASSERT_TRUE(NET_MasterQuery());
-    ASSERT_TRUE(StepAt(0));
-    StepAt(50);  // sends the query; a quick answer may already be taken
-    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
     ASSERT_EQ(NET_NumQueryEntries(), 4);  // the master and three servers; the unresolvable name is skipped
 
     const char *order[] = {"127.0.0.1:2352", "127.0.0.1:2351", "127.0.0.1:2353"};
@@ -97,13 +102,8 @@ TEST_F(QueryPeerTest, UnsolicitedAnswerDuringMasterSearchIsIgnored) {
     PeerProcess servers("servers", {"server", "--port", "2351"});
     PeerProcess master("master", {"master", "--port", "2360", "--server", "127.0.0.1:2351", "--unsolicited"});
     ASSERT_TRUE(servers.ready() && master.ready());
-    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
-
-    ASSERT_TRUE(NET_MasterQuery());
-    ASSERT_TRUE(StepAt(0));
-    StepAt(50);  // sends the query; a quick answer may already be taken
     // The stranger's answer is sent before the list, so it has been handled by now.
-    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
     EXPECT_EQ(master.LogLines("sent unsolicited 14").size(), 1u);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(NET_NumQueryEntries(), 2);
@@ -203,11 +203,7 @@ TEST_F(QueryPeerTest, MasterListOfUnresolvableNamesEndsTheSearch) {
                                   "also-nowhere.invalid:2342", "--server", "", "--server", ":", "--server",
                                   std::string(300, 'x')});
     ASSERT_TRUE(master.ready());
-    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
-    ASSERT_TRUE(NET_MasterQuery());
-    ASSERT_TRUE(StepAt(0));
-    StepAt(50);  // sends the query; a quick answer may already be taken
-    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
     EXPECT_EQ(NET_NumQueryEntries(), 1);
     EXPECT_FALSE(StepAt(100));
 }
@@ -216,11 +212,7 @@ TEST_F(QueryPeerTest, MasterAnswersOtherThanTheListAreIgnored) {
     PeerProcess master("master", {"master", "--port", "2360", "--server", "127.0.0.1:2351", "--malformed",
                                   "wrong-type", "--malformed", "short-type", "--malformed", "empty"});
     ASSERT_TRUE(master.ready());
-    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
-    ASSERT_TRUE(NET_MasterQuery());
-    ASSERT_TRUE(StepAt(0));
-    StepAt(50);  // sends the query; a quick answer may already be taken
-    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
     ASSERT_EQ(NET_NumQueryEntries(), 2);
     EXPECT_EQ(std::string(NET_AddressText(NET_QueryEntryAt(1)->address)), "127.0.0.1:2351");
     EXPECT_TRUE(reported.empty());
