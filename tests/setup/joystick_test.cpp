@@ -26,6 +26,8 @@
 
 using tamber_test::IntVariable;
 using tamber_test::PressKey;
+using tamber_test::RowOf;
+using tamber_test::SavedValue;
 using tamber_test::Screen;
 using tamber_test::Shown;
 using tamber_test::Step;
@@ -34,13 +36,6 @@ using tamber_test::VirtualController;
 namespace {
 
 constexpr int ZARN = 0, GRAVANE = 1, VARKA = 2, KESTEL = 3;
-
-// The value written for a variable in the saved text, or "<absent>".
-std::string SavedValue(const std::string &saved, const std::string &name) {
-    const std::regex line("(^|\n)" + name + " +([^\n]*)");
-    std::smatch match;
-    return std::regex_search(saved, match, line) ? match[2].str() : "<absent>";
-}
 
 std::vector<int> VirtualValues() {
     std::vector<int> values;
@@ -273,16 +268,6 @@ class JoystickDialogTest : public testing::Test {
     static std::string Top() {
         TS_Window *top = TS_GetActiveWindow();
         return top != nullptr && top->title ? *top->title : "";
-    }
-
-    // The row of the screen that shows the text, or -1.
-    static int RowOf(const std::string &text) {
-        for (int y = 0; y < 25; ++y) {
-            if (tamber_test::ScreenText(y).find(text) != std::string::npos) {
-                return y;
-            }
-        }
-        return -1;
     }
 
     // The field shown right after a label, read up to the next run of two spaces.
@@ -518,15 +503,16 @@ TEST_F(SelectionTest, AGameControllerGetsTheFullLayout) {
 TEST_F(SelectionTest, AGameControllerWithoutARightStick) {
     // A mapping of this program's own for the device, matched by its GUID less the
     // name checksum; it must be known before the device is attached.
+    const VirtualController::Desc two_trigger_pad = {.name = "Two Trigger Pad",
+                                                     .gamepad = true,
+                                                     .axes = 6,
+                                                     .buttons = 15,
+                                                     .hats = 0,
+                                                     .vendor = 0x1234,
+                                                     .product = 0x5678};
     SDL_JoystickGUID guid;
     {
-        VirtualController probe({.name = "Two Trigger Pad",
-                                 .gamepad = true,
-                                 .axes = 6,
-                                 .buttons = 15,
-                                 .hats = 0,
-                                 .vendor = 0x1234,
-                                 .product = 0x5678});
+        VirtualController probe(two_trigger_pad);
         ASSERT_TRUE(probe.ok());
         guid = SDL_JoystickGetDeviceGUID(probe.index());
     }
@@ -540,13 +526,7 @@ TEST_F(SelectionTest, AGameControllerWithoutARightStick) {
                                          .c_str()),
         0)
         << SDL_GetError();
-    VirtualController pad({.name = "Two Trigger Pad",
-                           .gamepad = true,
-                           .axes = 6,
-                           .buttons = 15,
-                           .hats = 0,
-                           .vendor = 0x1234,
-                           .product = 0x5678});
+    VirtualController pad(two_trigger_pad);
     ASSERT_TRUE(pad.ok());
     tamber_test::BindForGame(ZARN);
     StartSelection();

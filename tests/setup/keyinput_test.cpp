@@ -23,15 +23,6 @@ namespace {
 using tamber_test::PushKey;
 using tamber_test::ScreenText;
 
-bool ScreenShows(const std::string &text) {
-    for (int y = 0; y < 25; ++y) {
-        if (ScreenText(y).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A window holding a button and a key input on `value`, whose "set" is recorded.
 class KeyInputTest : public testing::Test {
   protected:
@@ -181,7 +172,7 @@ TEST_F(KeyInputTest, EnterOpensThePromptAndTheNextKeyIsStoredByPosition) {
 
         Press(SDL_SCANCODE_RETURN);
         ASSERT_TRUE(PromptOpen());
-        EXPECT_TRUE(ScreenShows("Press the new key..."));
+        EXPECT_TRUE(tamber_test::Shown("Press the new key..."));
         EXPECT_EQ(value_, 'x');
 
         Press(c.scancode, c.sym);
@@ -190,7 +181,7 @@ TEST_F(KeyInputTest, EnterOpensThePromptAndTheNextKeyIsStoredByPosition) {
         EXPECT_EQ(value_at_set_.back(), c.stored);  // stored before "set" is announced
         EXPECT_EQ(TS_GetActiveWindow(), window_);
         EXPECT_EQ(TS_NumWindows(), 1);
-        EXPECT_FALSE(ScreenShows("Press the new key..."));
+        EXPECT_FALSE(tamber_test::Shown("Press the new key..."));
         EXPECT_TRUE(InputModeIsNormal());
     }
 }

@@ -46,15 +46,6 @@ const char USER_EXTRA_FILE[] = "fullscreen                    1\n";
 using launch_test::DirEntries;
 using launch_test::LogValues;
 
-bool ScreenShows(const std::string &text) {
-    for (int y = 0; y < 25; ++y) {
-        if (tamber_test::ScreenText(y).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Gives this process mounts of its own, so that what it mounts vanishes with it.
 bool EnterPrivateMounts() {
     const uid_t uid = geteuid();
@@ -184,14 +175,14 @@ TEST_F(LaunchFlowsTest, TestControlsRunsTheGameOnCopiesOfTheCurrentEdits) {
 
 TEST_F(LaunchFlowsTest, TestControlsShowsItsMessageBeforeTheGameRuns) {
     OpenScreenWithWindow();
-    EXPECT_FALSE(ScreenShows("Starting Zarn to test the"));
+    EXPECT_FALSE(tamber_test::Shown("Starting Zarn to test the"));
 
     LAUNCH_TestControls();
 
     // Nothing has redrawn the screen since the box was drawn for the game's start.
-    EXPECT_TRUE(ScreenShows("Starting Zarn"));
-    EXPECT_TRUE(ScreenShows("Starting Zarn to test the"));
-    EXPECT_TRUE(ScreenShows("settings.  Please wait."));
+    EXPECT_TRUE(tamber_test::Shown("Starting Zarn"));
+    EXPECT_TRUE(tamber_test::Shown("Starting Zarn to test the"));
+    EXPECT_TRUE(tamber_test::Shown("settings.  Please wait."));
 }
 
 TEST_F(LaunchFlowsTest, TestControlsWithoutAGameReturnsToTheWindowAndCleansUp) {
@@ -219,8 +210,8 @@ TEST_F(LaunchFlowsTest, TestControlsWithUnusableTempReportsItAndKeepsTheEdits) {
     EXPECT_EQ(TS_NumWindows(), 2);
     EXPECT_NE(TS_GetActiveWindow(), control_window);
     TS_DrawDesktop();
-    EXPECT_TRUE(ScreenShows("Error opening response file"));
-    EXPECT_FALSE(ScreenShows("Starting Zarn"));
+    EXPECT_TRUE(tamber_test::Shown("Error opening response file"));
+    EXPECT_FALSE(tamber_test::Shown("Starting Zarn"));
     EXPECT_EQ(mouse_sensitivity, 9);
     EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
     EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
@@ -235,7 +226,8 @@ TEST_F(LaunchFlowsTest, TestControlsOnAFullDiskReportsItAndStartsNothing) {
             // Back in the program, with a message box on top of the window.
             TS_DrawDesktop();
             std::fprintf(stderr, "windows %d, error shown %d, start shown %d\n", TS_NumWindows(),
-                         ScreenShows("Error opening response file"), ScreenShows("Starting Zarn"));
+                         tamber_test::Shown("Error opening response file"),
+                         tamber_test::Shown("Starting Zarn"));
             std::fprintf(stderr, "left behind:%s\n", Leftovers(temp_dir).c_str());
             tamber_test::CloseWindows();
             TS_Shutdown();

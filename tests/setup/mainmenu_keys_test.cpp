@@ -219,10 +219,7 @@ TEST_F(MenuKeysTest, SequenceTypedOnTheMenu) {
                     tamber_test::ScreenText(x + 5, y, 4) == "    ";
         }
     }
-    std::string shown;
-    for (int y = 0; y < 25; ++y) {
-        shown += tamber_test::ScreenText(y) + "\n";
-    }
+    const std::string shown = tamber_test::Screen();
     EXPECT_TRUE(found) << shown;
     Press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(TS_GetActiveWindow(), menu_);

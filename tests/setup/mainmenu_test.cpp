@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config_values.h"
+#include "dialog_steps.h"
 #include "display.h"
 #include "headless_screen.h"
 #include "icon.h"
@@ -84,10 +85,7 @@ TEST_P(MainMenuGameTest, MenuEntriesAndTitle) {
     StartGame(game);
     TS_DrawDesktop();
 
-    std::string shown;
-    for (int y = 0; y < 25; ++y) {
-        shown += tamber_test::ScreenText(y) + "\n";
-    }
+    const std::string shown = tamber_test::Screen();
     const std::string label = GetGameLabel();
     EXPECT_EQ(tamber_test::ScreenText(0).find("Tamber " + label + " Setup ver 7.0.0"), 1u) << shown;
 

@@ -17,17 +17,8 @@
 
 namespace {
 
+using tamber_test::RowOf;
 using tamber_test::ScreenText;
-
-// Rows of the screen that show text, or -1.
-int RowOf(const std::string &text) {
-    for (int y = 0; y < TS_SCREEN_H; ++y) {
-        if (ScreenText(y).find(text) != std::string::npos) {
-            return y;
-        }
-    }
-    return -1;
-}
 
 // Gives the queued input to the windows (a mouse motion ends one dispatch, so twice)
 // and redraws.

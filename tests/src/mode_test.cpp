@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "d_iwad.h"
 #include "d_mode.h"
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "m_argv.h"
@@ -224,11 +226,7 @@ int continuation_runs = 0;
 
 // Closes what a test left open (the desktop owns its windows).
 struct CloseWindowsAtEnd {
-    ~CloseWindowsAtEnd() {
-        while (TS_NumWindows() > 0) {
-            TS_CloseWindow(TS_GetActiveWindow());
-        }
-    }
+    ~CloseWindowsAtEnd() { tamber_test::CloseWindows(); }
 };
 
 void CountContinuation() {
@@ -305,10 +303,7 @@ TEST(GameChoiceWindow, ShowsTheLabelAndButtons) {
     ASSERT_EQ(TS_NumWindows(), 1);
     TS_DrawDesktop();
 
-    std::string text;
-    for (int y = 0; y < 25; ++y) {
-        text += tamber_test::ScreenText(y) + "\n";
-    }
+    const std::string text = tamber_test::Screen();
     EXPECT_NE(text.find("Select game"), std::string::npos) << text;
     EXPECT_NE(text.find("Select a game to configure:"), std::string::npos) << text;
     const size_t zarn = text.find(" Zarn ");
@@ -381,8 +376,7 @@ TEST(ChooseGame, SelectsTheGamesConfigurationFiles) {
         SCOPED_TRACE(c.game);
         EXPECT_EXIT(
             {
-                M_SetArgs({(tamber_test::TestDir() / "tamber-setup").string(), "-game", c.game});
-                M_FindExecutableDir();
+                tamber_test::StartProgramAs("tamber-setup", {"-game", c.game});
                 M_ChooseConfigDir();
                 ChooseGame(ReportConfigFiles);
             },
