@@ -221,9 +221,7 @@ TEST_F(DisplayTest, ChoosingASizeSetsWidthAndHeight) {
                     std::exit(2);
                 }
                 if (c.click) {
-                    tamber_test::PushClick(button->x + 1, button->y);
-                    TS_DispatchEvents();  // the motion to the cell ends the first round
-                    TS_DispatchEvents();
+                    tamber_test::Click(button->x + 1, button->y);
                 } else {
                     if (!MoveFocusTo(button)) {
                         std::exit(3);

@@ -56,12 +56,9 @@ class KeyInputTest : public testing::Test {
         TS_DrawDesktop();
     }
 
-    // A click at a cell: the move to the cell ends one round of dispatching, the
-    // button press is read in the next.
+    // A click at a cell, then a redraw.
     static void Click(int x, int y, int button = SDL_BUTTON_LEFT) {
-        tamber_test::PushClick(x, y, button);
-        TS_DispatchEvents();
-        TS_DispatchEvents();
+        tamber_test::Click(x, y, button);
         TS_DrawDesktop();
     }
 

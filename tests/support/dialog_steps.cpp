@@ -36,6 +36,22 @@ void Press(SDL_Scancode scancode, int times) {
     TS_DrawDesktop();
 }
 
+void DispatchKey(SDL_Scancode scancode) {
+    PushKey(scancode);
+    TS_DispatchEvents();
+}
+
+void Click(int x, int y, int button) {
+    PushClick(x, y, button);
+    TS_DispatchEvents();
+    TS_DispatchEvents();
+}
+
+std::string DrawnText(const TS_Widget *widget) {
+    TS_DrawDesktop();
+    return ScreenText(widget->x, widget->y, static_cast<int>(widget->w));
+}
+
 void Type(const char *utf8) {
     PushText(utf8);
     TS_DispatchEvents();

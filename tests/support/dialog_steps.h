@@ -26,6 +26,17 @@ int RowOf(const std::string &text);
 // then a redraw.
 void Press(SDL_Scancode scancode, int times = 1);
 
+// A key pressed once through SDL's queue and the event loop's dispatch, without a
+// redraw.
+void DispatchKey(SDL_Scancode scancode);
+
+// A click at cell (x, y): the mouse's move there ends one round of dispatching, the
+// button press is taken in the next. No redraw.
+void Click(int x, int y, int button = SDL_BUTTON_LEFT);
+
+// Redraws the desktop and reads the widget's cells (its first row) as text.
+std::string DrawnText(const TS_Widget *widget);
+
 // Text typed (into an input box that is being edited), dispatched, then a redraw.
 void Type(const char *utf8);
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using tamber_test::Click;
+using tamber_test::DispatchKey;
 using tamber_test::HeadlessScreen;
 using tamber_test::PushClick;
 using tamber_test::PushKey;
@@ -41,17 +43,6 @@ class DropdownTest : public testing::Test {
         TS_LayoutWindow(dialog);
         ASSERT_EQ(dropdown->x, x);
         ASSERT_EQ(dropdown->y, y);
-    }
-
-    void Key(SDL_Scancode key) {
-        PushKey(key);
-        TS_DispatchEvents();
-    }
-
-    static void Click(int x, int y, int button = SDL_BUTTON_LEFT) {
-        PushClick(x, y, button);
-        TS_DispatchEvents();  // the move to the cell
-        TS_DispatchEvents();  // the press
     }
 
     HeadlessScreen screen;
@@ -108,7 +99,7 @@ TEST_F(DropdownTest, PopupPlacement) {
         SCOPED_TRACE(test.name);
         choice = test.choice;
         Open(test.n, 30, test.y);
-        Key(SDL_SCANCODE_RETURN);
+        DispatchKey(SDL_SCANCODE_RETURN);
         ASSERT_EQ(TS_NumWindows(), 2);
         TS_Window *popup = TS_GetActiveWindow();
         TS_DrawDesktop();
@@ -150,10 +141,10 @@ TEST_F(DropdownTest, ChoosingAnEntry) {
         choice = 1;
         changed = 0;
         Open(5, 30, 10);
-        Key(SDL_SCANCODE_RETURN);
+        DispatchKey(SDL_SCANCODE_RETURN);
         ASSERT_EQ(TS_NumWindows(), 2);
         for (SDL_Scancode key : test.keys) {
-            Key(key);
+            DispatchKey(key);
         }
         EXPECT_EQ(TS_NumWindows(), 1);
         EXPECT_EQ(TS_GetActiveWindow(), dialog);
@@ -222,9 +213,9 @@ TEST_F(DropdownTest, ChangedHandlerMayCloseTheDialog) {
     TS_SignalConnect(
         dropdown, "changed", [](TS_Widget *, void *w) { TS_CloseWindow(static_cast<TS_Window *>(w)); },
         dialog);
-    Key(SDL_SCANCODE_RETURN);
-    Key(SDL_SCANCODE_DOWN);
-    Key(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_DOWN);
+    DispatchKey(SDL_SCANCODE_RETURN);
     EXPECT_EQ(choice, 1);
     EXPECT_EQ(TS_NumWindows(), 0);
 }

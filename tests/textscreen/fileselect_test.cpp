@@ -10,6 +10,8 @@
 namespace {
 
 using tamber_test::CellAttr;
+using tamber_test::Click;
+using tamber_test::DispatchKey;
 using tamber_test::HeadlessScreen;
 using tamber_test::PushClick;
 using tamber_test::PushKey;
@@ -33,20 +35,12 @@ class FileSelectorTest : public testing::Test {
         TS_DrawDesktop();
     }
 
-    void Key(SDL_Scancode key) {
-        PushKey(key);
-        TS_DispatchEvents();
-    }
-
     void Type(const char *text) {
         PushText(text);
         TS_DispatchEvents();
     }
 
-    std::string Field() {
-        TS_DrawDesktop();
-        return ScreenText(selector->x, selector->y, static_cast<int>(selector->w));
-    }
+    std::string Field() { return tamber_test::DrawnText(selector); }
 
     HeadlessScreen screen;
     TS_Window *window = nullptr;
@@ -97,24 +91,24 @@ TEST_F(FileSelectorTest, FieldIsBlackUnlessFocused) {
 TEST_F(FileSelectorTest, TypingAPath) {
     path = "/old.wad";
     Open(34);
-    Key(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(SDL_IsTextInputActive());
     for (int i = 0; i < 8; ++i) {
-        Key(SDL_SCANCODE_BACKSPACE);
+        DispatchKey(SDL_SCANCODE_BACKSPACE);
     }
     Type("/games/");
     Type("zärn.wad");
     EXPECT_EQ(path, "/old.wad");
     EXPECT_EQ(Field(), "≡ /games/zärn.wad_                ");
-    Key(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_RETURN);
     EXPECT_EQ(path, "/games/zärn.wad");
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(SDL_IsTextInputActive());
 
     // Escape leaves the path alone.
-    Key(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_RETURN);
     Type("x");
-    Key(SDL_SCANCODE_ESCAPE);
+    DispatchKey(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(path, "/games/zärn.wad");
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(SDL_IsTextInputActive());
@@ -122,7 +116,7 @@ TEST_F(FileSelectorTest, TypingAPath) {
 
 TEST_F(FileSelectorTest, FocusLossConfirms) {
     Open(34);
-    Key(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_RETURN);
     Type("/tmp/a.wad");
     TS_SelectWidget(window, button);
     EXPECT_EQ(path, "/tmp/a.wad");
@@ -132,19 +126,17 @@ TEST_F(FileSelectorTest, FocusLossConfirms) {
 
 TEST_F(FileSelectorTest, ClickStartsEditing) {
     Open(34);
-    PushClick(selector->x + 5, selector->y);
-    TS_DispatchEvents();  // the move to the cell
-    TS_DispatchEvents();  // the press
+    Click(selector->x + 5, selector->y);
     EXPECT_EQ(selector->inputbox->editing, 1);
     Type("p");
-    Key(SDL_SCANCODE_RETURN);
+    DispatchKey(SDL_SCANCODE_RETURN);
     EXPECT_EQ(path, "p");
 }
 
 TEST_F(FileSelectorTest, BackspaceEmptiesThePath) {
     path = "/games/zarn.wad";
     Open(34);
-    Key(SDL_SCANCODE_BACKSPACE);
+    DispatchKey(SDL_SCANCODE_BACKSPACE);
     EXPECT_EQ(path, "");
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 using tamber_test::CellAttr;
+using tamber_test::Click;
 using tamber_test::HeadlessScreen;
 using tamber_test::PushClick;
 using tamber_test::PushKey;
@@ -62,18 +63,8 @@ class InputBoxTest : public testing::Test {
         }
     }
 
-    // A click at the cell; the mouse's move there is one dispatch, the press the next.
-    static void Click(int x, int y, int button = SDL_BUTTON_LEFT) {
-        PushClick(x, y, button);
-        TS_DispatchEvents();
-        TS_DispatchEvents();
-    }
-
     // The box's cells as drawn now.
-    std::string Field() {
-        TS_DrawDesktop();
-        return ScreenText(box->x, box->y, static_cast<int>(box->w));
-    }
+    std::string Field() { return tamber_test::DrawnText(box); }
 
     HeadlessScreen screen;
     TS_Window *window = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "headless_screen.h"
@@ -500,19 +501,15 @@ TEST_F(ScreenCentringTest, ImageIsCentredUnscaled) {
     }
 }
 
-TEST_F(ScreenCentringTest, MouseMapsThroughTheOffsetAndClamps) {
-    struct Case {
-        int mx, my;
-        int x, y;
-    };
-    const Case cases[] = {
-        {80, 50, 0, 0},     {87, 65, 0, 0},
-        {88, 66, 1, 1},     {0, 250, 0, 12},
-        {10, 10, 0, 0},     {719, 449, 79, 24},
-        {720, 450, 79, 24}, {800, 500, 79, 24},
-        {400, 500, 40, 24}, {80 + 8 * 41 + 7, 50 + 16 * 13, 41, 13},
-    };
-    for (const Case &c : cases) {
+// A window pixel and the cell the screen reports for it.
+struct MouseCase {
+    int mx, my;
+    int x, y;
+};
+
+// Moves the mouse to each case's pixel and expects its cell.
+void ExpectMouseCells(std::span<const MouseCase> cases) {
+    for (const MouseCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mx << "," << c.my);
         SDL_WarpMouseInWindow(TS_SDLWindow, c.mx, c.my);
         SDL_PumpEvents();
@@ -524,24 +521,23 @@ TEST_F(ScreenCentringTest, MouseMapsThroughTheOffsetAndClamps) {
     }
 }
 
+TEST_F(ScreenCentringTest, MouseMapsThroughTheOffsetAndClamps) {
+    const MouseCase cases[] = {
+        {80, 50, 0, 0},     {87, 65, 0, 0},
+        {88, 66, 1, 1},     {0, 250, 0, 12},
+        {10, 10, 0, 0},     {719, 449, 79, 24},
+        {720, 450, 79, 24}, {800, 500, 79, 24},
+        {400, 500, 40, 24}, {80 + 8 * 41 + 7, 50 + 16 * 13, 41, 13},
+    };
+    ExpectMouseCells(cases);
+}
+
 TEST(ScreenMouseTest, SmallFontMapsWholeWindow) {
     HeadlessScreen screen("small");
     ASSERT_TRUE(screen.ok());
-    struct Case {
-        int mx, my;
-        int x, y;
-    };
-    const Case cases[] = {{0, 0, 0, 0}, {3, 7, 0, 0}, {4, 8, 1, 1}, {319, 199, 79, 24}, {161, 100, 40, 12}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mx << "," << c.my);
-        SDL_WarpMouseInWindow(TS_SDLWindow, c.mx, c.my);
-        SDL_PumpEvents();
-        int x = -1;
-        int y = -1;
-        TS_GetMousePosition(&x, &y);
-        EXPECT_EQ(x, c.x);
-        EXPECT_EQ(y, c.y);
-    }
+    const MouseCase cases[] = {
+        {0, 0, 0, 0}, {3, 7, 0, 0}, {4, 8, 1, 1}, {319, 199, 79, 24}, {161, 100, 40, 12}};
+    ExpectMouseCells(cases);
 }
 
 }  // namespace

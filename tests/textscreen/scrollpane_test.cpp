@@ -10,6 +10,7 @@
 
 namespace {
 
+using tamber_test::Click;
 using tamber_test::HeadlessScreen;
 using tamber_test::MoveMouseToCell;
 using tamber_test::PushClick;
@@ -48,12 +49,6 @@ class ScrollPaneTest : public testing::Test {
             TS_WindowKeyPress(window, key);
             TS_DrawDesktop();
         }
-    }
-
-    static void Click(int x, int y, int button = SDL_BUTTON_LEFT) {
-        PushClick(x, y, button);
-        TS_DispatchEvents();  // the move to the cell
-        TS_DispatchEvents();  // the press
     }
 
     std::string SelectedLabel() {

@@ -11,6 +11,7 @@
 namespace {
 
 using tamber_test::CellAttr;
+using tamber_test::Click;
 using tamber_test::HeadlessScreen;
 using tamber_test::PushClick;
 using tamber_test::ScreenText;
@@ -36,16 +37,7 @@ class SpinControlTest : public testing::Test {
         }
     }
 
-    static void Click(int x, int y, int button = SDL_BUTTON_LEFT) {
-        PushClick(x, y, button);
-        TS_DispatchEvents();  // the move to the cell
-        TS_DispatchEvents();  // the press
-    }
-
-    std::string Field() {
-        TS_DrawDesktop();
-        return ScreenText(spin->x, spin->y, static_cast<int>(spin->w));
-    }
+    std::string Field() { return tamber_test::DrawnText(spin); }
 
     HeadlessScreen screen;
     TS_Window *window = nullptr;
