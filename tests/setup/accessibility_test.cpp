@@ -209,12 +209,7 @@ class AccessibilityDialogTest : public testing::Test {
         TS_Shutdown();
     }
 
-    TS_Window *Open() {
-        OpenAccessibilityDialog(nullptr, nullptr);
-        TS_Window *window = TS_GetActiveWindow();
-        TS_DrawDesktop();
-        return window;
-    }
+    TS_Window *Open() { return tamber_test::OpenDialog(OpenAccessibilityDialog); }
 
     tamber_test::HeadlessScreen screen_;
 };

@@ -89,11 +89,7 @@ class DisplayTest : public testing::Test {
         tamber_test::LoadConfigFilesQuietly();
     }
 
-    void Open() {
-        OpenDisplayDialog(nullptr, nullptr);
-        window_ = TS_GetActiveWindow();
-        TS_DrawDesktop();
-    }
+    void Open() { window_ = tamber_test::OpenDialog(OpenDisplayDialog); }
 
     // Moves the focus to the widget with the arrow keys, as a user would; false when
     // it cannot be reached.

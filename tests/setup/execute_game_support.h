@@ -125,12 +125,6 @@ inline void InstallStandInGame() {
 }
 
 // The screen open for the test; every window closed at its end.
-class DialogTest : public testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(screen_.ok()); }
-    void TearDown() override { CloseWindows(); }
-
-    tamber_test::HeadlessScreen screen_;
-};
+using DialogTest = tamber_test::ScreenTest;
 
 }  // namespace execute_game_test

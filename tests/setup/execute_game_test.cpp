@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d_iwad.h"
+#include "dialog_steps.h"
 #include "execute_game.h"
 #include "execute_game_support.h"
 #include "m_config.h"
@@ -303,9 +304,7 @@ TEST_F(ExecuteGameTest, JoinWindowRowsAndTheAddressFieldFirst) {
         SCOPED_TRACE(game);
         CloseWindows();
         ChooseGame(game, {});
-        OpenJoinGameDialog(nullptr, nullptr);
-        TS_Window *window = TS_GetActiveWindow();
-        TS_DrawDesktop();
+        TS_Window *window = tamber_test::OpenDialog(OpenJoinGameDialog);
         ASSERT_EQ(window->title, "Join multiplayer game");
         EXPECT_EQ(window->help_url, "https://tamber-zarn.example/setup-multi-join");
         for (const char *text : {"Game", "Server", "Connect to address:", "Find server on Internet...",

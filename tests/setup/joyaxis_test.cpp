@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "joystick.h"
@@ -29,11 +30,8 @@ int axis = -1;
 int invert = 0;
 int dead_zone = 33;
 
-class AxisInputTest : public testing::Test {
+class AxisInputTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen_.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     // A window holding one widget on the test's variables.
     TS_JoystickAxisInput *OpenWindow(int direction = TS_JOYSTICK_AXIS_VERTICAL) {
         TS_Window *window = TS_NewWindow("Axes");
@@ -54,8 +52,6 @@ class AxisInputTest : public testing::Test {
         TS_DrawWidget(input);
         return tamber_test::ScreenText(0, 0, 24);
     }
-
-    tamber_test::HeadlessScreen screen_;
 };
 
 TEST_F(AxisInputTest, WhatEachKindOfControllerShows) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "isolation.h"
 #include "joystick.h"
@@ -116,11 +117,8 @@ TEST(VirtualButtons, NormalizationPointsEachAssignedButtonAtItsOwnSlot) {
     }
 }
 
-class ButtonInputTest : public testing::Test {
+class ButtonInputTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen_.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     // A window holding one widget on joyb_use (or the given variable) at its top.
     TS_JoystickButtonInput *OpenWindow(int *variable = &joyb_use) {
         TS_Window *window = TS_NewWindow("Buttons");
@@ -140,8 +138,6 @@ class ButtonInputTest : public testing::Test {
         TS_DrawWidget(input);
         return tamber_test::ScreenText(0, 0, 12);
     }
-
-    tamber_test::HeadlessScreen screen_;
 };
 
 TEST_F(ButtonInputTest, WhatEachKindOfControllerShows) {

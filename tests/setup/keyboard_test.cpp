@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialog_steps.h"
 #include "headless_screen.h"
 #include "keyboard.h"
 #include "keyboard_support.h"
@@ -270,9 +271,7 @@ TEST_F(KeyboardTest, RowsBelowTheFoldAreReachedWithTheArrowKeys) {
 
 TEST_F(KeyboardTest, TheSecondaryWindowsOpenAboveTheMainWindowAgainAndAgain) {
     UseGame("zarn");
-    OpenKeyboardDialog(nullptr, nullptr);
-    TS_Window *main_window = TS_GetActiveWindow();
-    TS_DrawDesktop();
+    TS_Window *main_window = tamber_test::OpenDialog(OpenKeyboardDialog);
     for (const char *button : {"More controls...", "Other keys...", "More controls..."}) {
         SCOPED_TRACE(button);
         keyboard_test::Select(keyboard_test::FindButton(main_window, button));

@@ -366,9 +366,7 @@ class MouseDialogTest : public testing::Test {
 
     static TS_Window *OpenMain(int game = ZARN) {
         BindAndLoad(game);
-        OpenMouseDialog(nullptr, nullptr);
-        TS_DrawDesktop();
-        return TS_GetActiveWindow();
+        return tamber_test::OpenDialog(OpenMouseDialog);
     }
 
     // Selects the field, opens its prompt and presses the SDL mouse button.
@@ -651,9 +649,7 @@ class ExtraMouseButtonsTest : public MouseDialogTest, public testing::WithParamI
   protected:
     TS_Window *OpenExtra() {
         BindAndLoad(GetParam().game);
-        OpenExtraMouseButtonsDialog(nullptr, nullptr);
-        TS_DrawDesktop();
-        return TS_GetActiveWindow();
+        return tamber_test::OpenDialog(OpenExtraMouseButtonsDialog);
     }
 };
 

@@ -274,12 +274,7 @@ class MultiplayerDialogTest : public testing::Test {
         TS_Shutdown();
     }
 
-    TS_Window *Open() {
-        OpenMultiplayerConfigDialog(nullptr, nullptr);
-        TS_Window *window = TS_GetActiveWindow();
-        TS_DrawDesktop();
-        return window;
-    }
+    TS_Window *Open() { return tamber_test::OpenDialog(OpenMultiplayerConfigDialog); }
 
     // The screen column where text starts in the row, or -1.
     static int ColumnOf(int row, const std::string &text) {

@@ -90,11 +90,7 @@ class SoundTest : public testing::Test {
         testing::internal::GetCapturedStdout();
     }
 
-    void Open() {
-        OpenSoundDialog(nullptr, nullptr);
-        window_ = TS_GetActiveWindow();
-        TS_DrawDesktop();
-    }
+    void Open() { window_ = tamber_test::OpenDialog(OpenSoundDialog); }
 
     // Moves the focus to the widget with the arrow keys, as a user would; false when
     // it cannot be reached.

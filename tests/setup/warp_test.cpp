@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "execute_game.h"
 #include "execute_game_support.h"
 #include "ts_checkbox.h"
@@ -140,9 +141,7 @@ TEST_F(WarpTest, RowsOfEachGameAndWindow) {
 // The inverted boxes tick while their variable is 0; the number fields edit theirs.
 TEST_F(WarpTest, ServerOptionsEditTheSettings) {
     ChooseGame(ZARN, {"zarn.wad"});
-    OpenStartGameDialog(nullptr, nullptr);
-    TS_Window *window = TS_GetActiveWindow();
-    TS_DrawDesktop();
+    TS_Window *window = tamber_test::OpenDialog(OpenStartGameDialog);
 
     for (TS_CheckBox *box : WidgetsOf<TS_CheckBox>(window, &ts_checkbox_class)) {
         TS_SelectWidget(window, box);
@@ -178,9 +177,7 @@ TEST_F(WarpTest, ServerOptionsEditTheSettings) {
 // episode), tulk.wad (by episode, its own skill names).
 TEST_F(WarpTest, DataFileDecidesWarpKindAndSkillNames) {
     ChooseGame(ZARN, {"zarn2.wad", "zarn.wad", "zarn1.wad", "tulk.wad"});
-    OpenLevelWarpDialog(nullptr, nullptr);
-    TS_Window *window = TS_GetActiveWindow();
-    TS_DrawDesktop();
+    TS_Window *window = tamber_test::OpenDialog(OpenLevelWarpDialog);
     TS_DropdownList *game = DropdownFor(window, &multiplayer_settings.iwad_index);
     TS_DropdownList *skill = DropdownFor(window, &multiplayer_settings.skill);
     ASSERT_NE(game, nullptr);
@@ -222,9 +219,7 @@ TEST_F(WarpTest, DataFileDecidesWarpKindAndSkillNames) {
 
 TEST_F(WarpTest, ClassDecidesTheThirdGamesSkillNames) {
     ChooseGame(VARKA, {"varka.wad"});
-    OpenStartGameDialog(nullptr, nullptr);
-    TS_Window *window = TS_GetActiveWindow();
-    TS_DrawDesktop();
+    TS_Window *window = tamber_test::OpenDialog(OpenStartGameDialog);
     TS_DropdownList *player_class = DropdownFor(window, &multiplayer_settings.player_class);
     TS_DropdownList *skill = DropdownFor(window, &multiplayer_settings.skill);
     ASSERT_NE(player_class, nullptr);

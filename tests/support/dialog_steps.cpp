@@ -64,6 +64,13 @@ void CloseWindows() {
     }
 }
 
+TS_Window *OpenDialog(void (*open)(TS_Widget *, void *)) {
+    open(nullptr, nullptr);
+    TS_Window *window = TS_GetActiveWindow();
+    TS_DrawDesktop();
+    return window;
+}
+
 TS_Window *NewBareWindow(const char *title) {
     TS_Window *window = TS_NewWindow(title);
     TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 0, 1);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
+#include "headless_screen.h"
 #include "ts_conditional.h"
 #include "ts_table.h"
 #include "ts_widget.h"
@@ -42,6 +44,20 @@ void Type(const char *utf8);
 
 // Closes every open window, the active one first.
 void CloseWindows();
+
+// The text screen open for each test (SetUp checks it) and the windows a test leaves
+// open closed at its end.
+class ScreenTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(screen.ok()); }
+    void TearDown() override { CloseWindows(); }
+
+    HeadlessScreen screen;
+};
+
+// Opens a window the way a button's callback does (no widget, no user data), draws the
+// desktop and returns the window the call put on top.
+TS_Window *OpenDialog(void (*open)(TS_Widget *, void *));
 
 // A new window at the top left of the screen, below the desktop's title row, without
 // actions (whose bar would widen what it holds).

@@ -23,11 +23,8 @@ const char *const numbers[] = {"one", "two",    "three",  "four", "five", "six",
 
 // A dialog holding a dropdown list (of the first n names above) with a button four
 // columns to its right, placed so that the dropdown lies at (x, y).
-class DropdownTest : public testing::Test {
+class DropdownTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     void Open(int n, int x, int y) {
         dialog = TS_NewWindow("Choose");
         dropdown = TS_NewDropdownList(&choice, const_cast<const char **>(numbers), n);
@@ -45,7 +42,6 @@ class DropdownTest : public testing::Test {
         ASSERT_EQ(dropdown->y, y);
     }
 
-    HeadlessScreen screen;
     TS_Window *dialog = nullptr;
     TS_DropdownList *dropdown = nullptr;
     TS_Button *button = nullptr;

@@ -21,11 +21,8 @@ using tamber_test::ScreenText;
 const char *wad_extensions[] = {"wad", "lmp", nullptr};
 
 // A window at the top left, without actions, with a button above the selector.
-class FileSelectorTest : public testing::Test {
+class FileSelectorTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     void Open(int size) {
         window = tamber_test::NewBareWindow("Files");
         selector = TS_NewFileSelector(&path, size, "Select a file", wad_extensions);
@@ -42,7 +39,6 @@ class FileSelectorTest : public testing::Test {
 
     std::string Field() { return tamber_test::DrawnText(selector); }
 
-    HeadlessScreen screen;
     TS_Window *window = nullptr;
     TS_FileSelector *selector = nullptr;
     TS_Button *button = nullptr;

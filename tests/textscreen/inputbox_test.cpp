@@ -38,11 +38,8 @@ const Step BACKSPACE = Key(SDL_SCANCODE_BACKSPACE);
 
 // A window at the top left holding an input box above a button; the box is selected.
 // The window has no actions, whose bar would widen the box.
-class InputBoxTest : public testing::Test {
+class InputBoxTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     void Open(TS_InputBox *input_box) {
         box = input_box;
         window = tamber_test::NewBareWindow("Edit");
@@ -66,7 +63,6 @@ class InputBoxTest : public testing::Test {
     // The box's cells as drawn now.
     std::string Field() { return tamber_test::DrawnText(box); }
 
-    HeadlessScreen screen;
     TS_Window *window = nullptr;
     TS_InputBox *box = nullptr;
     TS_Button *button = nullptr;

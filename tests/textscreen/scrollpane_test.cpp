@@ -31,11 +31,8 @@ TS_Table *RowsTable(int rows, int width, bool buttons = true) {
 }
 
 // A window at the top left, without actions, holding only the pane.
-class ScrollPaneTest : public testing::Test {
+class ScrollPaneTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     void Open(int w, int h, TS_Widget *child) {
         window = tamber_test::NewBareWindow("Scroll");
         pane = TS_NewScrollPane(w, h, child);
@@ -56,7 +53,6 @@ class ScrollPaneTest : public testing::Test {
         return selected != nullptr ? static_cast<TS_Button *>(selected)->label : "(none)";
     }
 
-    HeadlessScreen screen;
     TS_Window *window = nullptr;
     TS_ScrollPane *pane = nullptr;
 };

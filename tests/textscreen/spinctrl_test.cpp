@@ -18,11 +18,8 @@ using tamber_test::ScreenText;
 
 // A window at the top left with a button above the spin control; the button is
 // selected, so the control has not had the focus yet.
-class SpinControlTest : public testing::Test {
+class SpinControlTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     void Open(TS_SpinControl *spin_control) {
         spin = spin_control;
         window = tamber_test::NewBareWindow("Numbers");
@@ -39,7 +36,6 @@ class SpinControlTest : public testing::Test {
 
     std::string Field() { return tamber_test::DrawnText(spin); }
 
-    HeadlessScreen screen;
     TS_Window *window = nullptr;
     TS_SpinControl *spin = nullptr;
     TS_Button *button = nullptr;

@@ -16,11 +16,8 @@ using tamber_test::HeadlessScreen;
 using tamber_test::MoveMouseToCell;
 using tamber_test::ScreenText;
 
-class WindowTest : public testing::Test {
+class WindowTest : public tamber_test::ScreenTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()); }
-    void TearDown() override { tamber_test::CloseWindows(); }
-
     // A window whose content is w x h: the built-in separator row and a strut below it.
     static TS_Window *WindowWithContent(const char *title, int w, int h) {
         TS_Window *window = TS_NewWindow(title);
@@ -32,8 +29,6 @@ class WindowTest : public testing::Test {
         TS_InitClipArea();
         TS_DrawWindow(window);
     }
-
-    HeadlessScreen screen;
 };
 
 TEST_F(WindowTest, Layout) {
