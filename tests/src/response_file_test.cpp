@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,17 +62,14 @@ TEST(ResponseFile, AtArgumentIsReplacedInPlace) {
     EXPECT_EQ(myargv, (Args{"prog", "-nogui", "-warp", "1", "1", "-skill", "3"}));
 }
 
-TEST(ResponseFile, ResponseParameterLeavesAPlaceholder) {
-    WriteFile("r.txt", "-warp 2 4");
-    const struct {
-        Args line;
-        Args expected;
-    } cases[] = {
-        {{"prog", "-response", "r.txt", "-x"}, {"prog", "-_", "-warp", "2", "4", "-x"}},
-        {{"prog", "-RESPONSE", "r.txt"}, {"prog", "-_", "-warp", "2", "4"}},
-        {{"prog", "-x", "-response"}, {"prog", "-x", "-response"}},  // no file name follows
-    };
-    for (const auto &c : cases) {
+// A command line and what expanding its response files makes of it.
+struct Expansion {
+    Args line;
+    Args expected;
+};
+
+void ExpectExpansions(std::span<const Expansion> cases) {
+    for (const Expansion &c : cases) {
         SCOPED_TRACE(c.line[1]);
         M_SetArgs(c.line);
         M_ExpandResponseFiles();
@@ -79,15 +77,22 @@ TEST(ResponseFile, ResponseParameterLeavesAPlaceholder) {
     }
 }
 
+TEST(ResponseFile, ResponseParameterLeavesAPlaceholder) {
+    WriteFile("r.txt", "-warp 2 4");
+    const Expansion cases[] = {
+        {{"prog", "-response", "r.txt", "-x"}, {"prog", "-_", "-warp", "2", "4", "-x"}},
+        {{"prog", "-RESPONSE", "r.txt"}, {"prog", "-_", "-warp", "2", "4"}},
+        {{"prog", "-x", "-response"}, {"prog", "-x", "-response"}},  // no file name follows
+    };
+    ExpectExpansions(cases);
+}
+
 TEST(ResponseFile, NestedFiles) {
     WriteFile("inner.rsp", "-i1 -i2");
     WriteFile("resp.rsp", "-r1 -response inner.rsp");
     WriteFile("first.rsp", "@inner.rsp -x");
     WriteFile("second.rsp", "-x @inner.rsp");
-    const struct {
-        Args line;
-        Args expected;
-    } cases[] = {
+    const Expansion cases[] = {
         // The first argument taken from an "@" file is not examined again; later ones are.
         {{"prog", "@first.rsp"}, {"prog", "@inner.rsp", "-x"}},
         {{"prog", "@second.rsp"}, {"prog", "-x", "-i1", "-i2"}},
@@ -95,12 +100,7 @@ TEST(ResponseFile, NestedFiles) {
         {{"prog", "@resp.rsp"}, {"prog", "-r1", "-_", "-i1", "-i2"}},
         {{"prog", "-response", "resp.rsp"}, {"prog", "-_", "-r1", "-_", "-i1", "-i2"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line[1]);
-        M_SetArgs(c.line);
-        M_ExpandResponseFiles();
-        EXPECT_EQ(myargv, c.expected);
-    }
+    ExpectExpansions(cases);
 }
 
 TEST(ResponseFile, LimitsThatStillFit) {
