@@ -181,11 +181,7 @@ TEST_F(DisplayTest, OfferedSizesAndTheMarkedOne) {
                                 std::to_string(c.height) + "\n");
                 Open();
                 const bool ok = SizeRows() == InRowsOfThree(c.expected) && Shown("Window size");
-                if (!ok) {
-                    std::fprintf(stderr, "%s", Screen().c_str());
-                }
-                TearDown();
-                std::exit(ok ? 0 : 1);
+                tamber_test::ExitWithScreen(ok);
             },
             testing::ExitedWithCode(0), "");
     }
@@ -333,11 +329,7 @@ TEST_F(DisplayTest, AdvancedOptionsPerGame) {
                 }
                 Press(SDL_SCANCODE_SPACE);
                 ok = ok && IntVariable("png_screenshots") == 0;
-                if (!ok) {
-                    std::fprintf(stderr, "%s", Screen().c_str());
-                }
-                TearDown();
-                std::exit(ok ? 0 : 1);
+                tamber_test::ExitWithScreen(ok);
             },
             testing::ExitedWithCode(0), "");
     }

@@ -193,11 +193,7 @@ TEST_F(SoundTest, DevicesOfferedPerGame) {
                 Start(*c.game);
                 Open();
                 const bool ok = ContentRows(window_) == c.rows;
-                if (!ok) {
-                    std::fprintf(stderr, "%s", Screen().c_str());
-                }
-                TearDown();
-                std::exit(ok ? 0 : 1);
+                tamber_test::ExitWithScreen(ok);
             },
             testing::ExitedWithCode(0), "");
     }
@@ -265,11 +261,7 @@ TEST_F(SoundTest, ChipTypeAndTheOptionText) {
                 bool ok = Shown(std::string("Chip type: ") + c.shown);
                 ChooseInDropdown(Dropdown(0), c.steps);
                 ok = ok && SavedValue(SaveAndRead(ZARN), "snd_dmxoption") == c.after;
-                if (!ok) {
-                    std::fprintf(stderr, "%s", Screen().c_str());
-                }
-                TearDown();
-                std::exit(ok ? 0 : 1);
+                tamber_test::ExitWithScreen(ok);
             },
             testing::ExitedWithCode(0), "");
     }
@@ -409,11 +401,7 @@ TEST_F(MusicPackTest, FailureShowsAMessage) {
                           Shown("Failed to open music pack directory.");
                 Press(SDL_SCANCODE_ESCAPE);
                 ok = ok && TS_GetActiveWindow() == window_;
-                if (!ok) {
-                    std::fprintf(stderr, "%s", Screen().c_str());
-                }
-                TearDown();
-                std::exit(ok ? 0 : 1);
+                tamber_test::ExitWithScreen(ok);
             },
             testing::ExitedWithCode(0), "");
     }

@@ -1,5 +1,8 @@
 #include "dialog_steps.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "screen_text.h"
 #include "ts_desktop.h"
 #include "ts_screen.h"
@@ -62,6 +65,14 @@ void CloseWindows() {
     while (TS_Window *window = TS_GetActiveWindow()) {
         TS_CloseWindow(window);
     }
+}
+
+void ExitWithScreen(bool ok) {
+    if (!ok) {
+        std::fprintf(stderr, "%s", Screen().c_str());
+    }
+    CloseWindows();
+    std::exit(ok ? 0 : 1);
 }
 
 TS_Window *OpenDialog(void (*open)(TS_Widget *, void *)) {

@@ -59,6 +59,10 @@ class ScreenTest : public testing::Test {
 // desktop and returns the window the call put on top.
 TS_Window *OpenDialog(void (*open)(TS_Widget *, void *));
 
+// Ends a death test's child process: the windows closed, the screen printed to stderr
+// when ok is false, and exit status 0 when ok, else 1.
+[[noreturn]] void ExitWithScreen(bool ok);
+
 // A new window at the top left of the screen, below the desktop's title row, without
 // actions (whose bar would widen what it holds).
 TS_Window *NewBareWindow(const char *title);
