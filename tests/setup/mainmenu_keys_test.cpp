@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "dialog_steps.h"
 #include "headless_screen.h"
 #include "m_config.h"
@@ -230,12 +231,8 @@ TEST_F(MenuKeysTest, SequenceTypedOnTheMenu) {
 class SequenceEffectsTest : public MenuKeysTest, public testing::WithParamInterface<GameFiles> {};
 
 TEST_P(SequenceEffectsTest, SavedValues) {
-    struct Expected {
-        const char *name;
-        const char *zarn, *gravane, *varka, *kestel;
-    };
     const char *A = "<absent>";
-    const Expected expected[] = {
+    const tamber_test::GameDefault expected[] = {
         {"key_up", "17", "17", "17", "17"},
         {"key_down", "31", "31", "31", "31"},
         {"key_strafeleft", "30", "30", "30", "30"},
@@ -294,7 +291,7 @@ TEST_P(SequenceEffectsTest, SavedValues) {
         },
         testing::ExitedWithCode(0), "");
     std::string saved = ReadFile(TestDir() / game.main) + ReadFile(TestDir() / game.extra);
-    for (const Expected &e : expected) {
+    for (const tamber_test::GameDefault &e : expected) {
         SCOPED_TRACE(e.name);
         const std::string name = game.game;
         const char *want = name == "zarn"      ? e.zarn
