@@ -117,7 +117,7 @@ void BindAndLoad(int row) {
     initial_values.Restore();
     tamber_test::StartProgramAs("tamber-setup", {"-config", "main.cfg", "-extraconfig", "extra.cfg"});
     ApplyMissionConfig(mission_configs[row]);
-    tamber_test::BindGameControls(GetCurrentMission());
+    M_BindGameControls(GetCurrentMission());
     BindMouseSettings();
     tamber_test::LoadConfigFilesQuietly();
 }

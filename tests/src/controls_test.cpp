@@ -22,11 +22,11 @@ namespace {
 
 enum class Game { first, second, third, fourth };
 
-// The groups a game binds, in the order the setup sequence calls them.
+// The control groups of the game, as the setup sequence binds them.
 void BindGroups(Game game) {
     constexpr GameMission missions[] = {GameMission::zarn, GameMission::gravane, GameMission::varka,
                                         GameMission::kestel};
-    tamber_test::BindGameControls(missions[static_cast<int>(game)]);
+    M_BindGameControls(missions[static_cast<int>(game)]);
 }
 
 // Each line of a saved file as its name and the text from column 31 on.

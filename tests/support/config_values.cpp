@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "d_mode.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
-#include "m_controls.h"
 #include "m_dirs.h"
 
 namespace tamber_test {
@@ -83,10 +83,6 @@ void ExpectDefaultsAsSaved(void (*bind)(), std::span<const GameDefault> expected
             },
             testing::ExitedWithCode(0), "");
     }
-}
-
-void BindGameControls(GameMission mission) {
-    M_BindGameControls(mission);
 }
 
 }  // namespace tamber_test

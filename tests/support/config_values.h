@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "d_mode.h"
-
 // Starting the program's configuration as the setup sequence does, and reading bound
 // configuration variables and saved configuration text, in tests.
 namespace tamber_test {
@@ -43,8 +41,5 @@ struct GameDefault {
 // and saved; expects every value of the table in the saved text and lists each one
 // that differs.
 void ExpectDefaultsAsSaved(void (*bind)(), std::span<const GameDefault> expected);
-
-// Binds the control groups the game has, in the order the setup sequence binds them.
-void BindGameControls(GameMission mission);
 
 }  // namespace tamber_test
