@@ -1,7 +1,8 @@
 #include "ts_screen.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,27 +32,41 @@ const TS_Font *const NAMED_FONTS[] = {&ts_font_small, &ts_font_normal, &ts_font_
 // Backend state while the screen is open.
 const TS_Font *font = nullptr;
 SDL_Renderer *renderer = nullptr;
-SDL_Surface *screen_image = nullptr;
 std::unique_ptr<unsigned char[]> screen_data;
 int window_w = 0;  // window size requested at creation, for mouse mapping
 int window_h = 0;
 
+// The screen image: one streaming texture of the font's size for the life of the screen,
+// and what its pixels show, so that an update renders only the cells that changed and
+// presents only when the picture or the output changed.
+struct ShownCell {
+    unsigned char glyph = 0;
+    unsigned char attr = 0;
+    bool hidden = false;  // a blinking cell drawn in its hidden phase
+
+    bool operator==(const ShownCell &) const = default;
+};
+SDL_Texture *texture = nullptr;
+std::array<SDL_Color, 16> palette{};
+std::array<ShownCell, TS_SCREEN_W * TS_SCREEN_H> shown{};
+bool repaint_all = false;  // after opening or a palette change: render every shown cell again
+int presented_w = 0;       // the output size at the last present
+int presented_h = 0;
+// Set from SDL's event watch: the window needs the image again (expose, resize, restore),
+// or the renderer lost its textures.
+std::atomic<bool> present_due = false;
+std::atomic<bool> texture_lost = false;
+
 TS_TicksFunction ticks_function = nullptr;
 
-// Byte i of EXPANDED_BITS[b] is 0xff when bit i of b is set: eight pixels of a glyph
-// row become a mask that picks foreground or background bytes.
+// Entry b holds 0xffffffff at pixel i when bit i of b is set: eight pixels of a glyph
+// become a mask that picks the foreground or the background colour.
 constexpr auto MakeExpandedBits() {
-    struct Table {
-        uint64_t mask[256];
-    } table{};
+    std::array<std::array<uint32_t, 8>, 256> table{};
     for (int b = 0; b < 256; ++b) {
-        uint64_t m = 0;
         for (int i = 0; i < 8; ++i) {
-            if (b & (1 << i)) {
-                m |= uint64_t{0xff} << (8 * i);
-            }
+            table[b][i] = (b & (1 << i)) ? 0xffffffffu : 0;
         }
-        table.mask[b] = m;
     }
     return table;
 }
@@ -94,11 +109,40 @@ std::optional<float> PrimaryDisplayDpi() {
     return hdpi;
 }
 
+int WatchWindowEvents(void *, SDL_Event *event) {
+    if (event->type == SDL_WINDOWEVENT) {
+        switch (event->window.event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                present_due = true;
+                break;
+            default:
+                break;
+        }
+    } else if (event->type == SDL_RENDER_DEVICE_RESET) {
+        texture_lost = true;
+    }
+    return 0;
+}
+
+// The streaming texture for the font in use, or null.
+SDL_Texture *CreateScreenTexture() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                             static_cast<int>(font->width) * TS_SCREEN_W,
+                             static_cast<int>(font->height) * TS_SCREEN_H);
+}
+
 void CloseAll() {
+    SDL_DelEventWatch(WatchWindowEvents, nullptr);
     screen_data.reset();
-    if (screen_image != nullptr) {
-        SDL_FreeSurface(screen_image);
-        screen_image = nullptr;
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
     }
     if (renderer != nullptr) {
         SDL_DestroyRenderer(renderer);
@@ -118,50 +162,101 @@ int Fail() {
     return 0;
 }
 
-// Pixel bytes are bg8 ^ (ink & mask): ink is the foreground bytes xor the background
-// bytes, the mask has 0xff where the glyph row has a set bit.
-inline void Store(uint8_t *dest, uint64_t pixels, size_t n) {
-    static_assert(std::endian::native == std::endian::little, "pixel bytes are stored little-endian");
-    std::memcpy(dest, &pixels, n);
+uint32_t PixelOf(SDL_Color c) {
+    return 0xff000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
-// Renders cells [x1, x2) of cell row cy. W and H are the font's glyph size (4 x 8,
-// 8 x 16 or 16 x 32), fixed at compile time so that every glyph row starts on a nibble or
-// byte boundary and the loops unroll.
+// Renders one cell at origin (rows pitch bytes apart). W and H are the font's glyph size
+// (4 x 8, 8 x 16 or 16 x 32), fixed at compile time so that the loops unroll: a glyph byte
+// holds two rows of the 4-pixel font (low nibble the upper row), one or two bytes a row
+// of the others. A pixel is bg ^ (ink & mask), ink being fg ^ bg.
 template <unsigned int W, unsigned int H>
-void RenderCellRow(const unsigned char *cells, int cy, int x1, int x2, bool blink_hidden) {
-    constexpr size_t GLYPH_BYTES = W * H / 8;
-    const int pitch = screen_image->pitch;
-    uint8_t *origin = static_cast<uint8_t *>(screen_image->pixels) + static_cast<ptrdiff_t>(cy) * H * pitch +
-                      static_cast<ptrdiff_t>(x1) * W;
-    for (int cx = x1; cx < x2; ++cx, origin += W) {
-        const unsigned char *cell = &cells[(cy * TS_SCREEN_W + cx) * 2];
-        const uint8_t attr = cell[1];
-        uint8_t fg = attr & 15;
-        uint8_t bg;
-        if (attr & 0x80) {
-            bg = (attr >> 4) & 7;
-            if (blink_hidden) {
-                fg = bg;  // the character disappears in alternate periods
+void RenderCell(uint8_t *origin, int pitch, const unsigned char *bits, uint32_t fg, uint32_t bg) {
+    const uint32_t ink = fg ^ bg;
+    if constexpr (W == 4) {
+        for (unsigned int y = 0; y < H; y += 2, ++bits) {
+            const auto &mask = EXPANDED_BITS[*bits];
+            auto *upper = reinterpret_cast<uint32_t *>(origin + static_cast<ptrdiff_t>(y) * pitch);
+            auto *lower = reinterpret_cast<uint32_t *>(origin + static_cast<ptrdiff_t>(y + 1) * pitch);
+            for (unsigned int x = 0; x < 4; ++x) {
+                upper[x] = bg ^ (ink & mask[x]);
+                lower[x] = bg ^ (ink & mask[x + 4]);
             }
-        } else {
-            bg = attr >> 4;
         }
-        const uint64_t bg8 = bg * 0x0101010101010101ULL;
-        const uint64_t ink = (fg * 0x0101010101010101ULL) ^ bg8;
-        const unsigned char *bits = font->bits + cell[0] * GLYPH_BYTES;
-        uint8_t *out = origin;
-        for (unsigned int y = 0; y < H; ++y, out += pitch) {
-            if constexpr (W == 4) {
-                const unsigned int nibble = (bits[y / 2] >> ((y % 2) * 4)) & 15;  // low nibble: upper row
-                Store(out, bg8 ^ (ink & EXPANDED_BITS.mask[nibble]), 4);
-            } else {
-                for (unsigned int x = 0; x < W; x += 8) {
-                    Store(out + x, bg8 ^ (ink & EXPANDED_BITS.mask[bits[(y * W + x) / 8]]), 8);
+    } else {
+        for (unsigned int y = 0; y < H; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(origin + static_cast<ptrdiff_t>(y) * pitch);
+            for (unsigned int x = 0; x < W; x += 8, ++bits) {
+                const auto &mask = EXPANDED_BITS[*bits];
+                for (unsigned int i = 0; i < 8; ++i) {
+                    row[x + i] = bg ^ (ink & mask[i]);
                 }
             }
         }
     }
+}
+
+// A rectangle of cells, [x1, x2) x [y1, y2); empty while x1 >= x2.
+struct CellBox {
+    int x1 = TS_SCREEN_W;
+    int y1 = TS_SCREEN_H;
+    int x2 = 0;
+    int y2 = 0;
+
+    bool Empty() const { return x1 >= x2; }
+    void Add(int x, int y) {
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x + 1);
+        y2 = std::max(y2, y + 1);
+    }
+};
+
+// Renders every shown cell of the box into the texture. The locked pixels need not hold
+// the old picture, so the whole box is written.
+template <unsigned int W, unsigned int H>
+bool RenderBox(const CellBox &box) {
+    const SDL_Rect rect = {box.x1 * static_cast<int>(W), box.y1 * static_cast<int>(H),
+                           (box.x2 - box.x1) * static_cast<int>(W), (box.y2 - box.y1) * static_cast<int>(H)};
+    void *pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &rect, &pixels, &pitch) != 0) {
+        return false;
+    }
+    uint32_t colours[16];
+    std::transform(palette.begin(), palette.end(), colours, PixelOf);
+    constexpr size_t GLYPH_BYTES = W * H / 8;
+    for (int cy = box.y1; cy < box.y2; ++cy) {
+        uint8_t *origin = static_cast<uint8_t *>(pixels) + static_cast<ptrdiff_t>(cy - box.y1) * H * pitch;
+        for (int cx = box.x1; cx < box.x2; ++cx, origin += W * 4) {
+            const ShownCell &cell = shown[cy * TS_SCREEN_W + cx];
+            const uint8_t bg = cell.attr & 0x80 ? (cell.attr >> 4) & 7 : cell.attr >> 4;
+            const uint8_t fg = cell.hidden ? bg : cell.attr & 15;  // hidden: the character disappears
+            RenderCell<W, H>(origin, pitch, font->bits + cell.glyph * GLYPH_BYTES, colours[fg], colours[bg]);
+        }
+    }
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
+bool RenderShownCells(const CellBox &box) {
+    if (font->width == 4) {
+        return RenderBox<4, 8>(box);
+    } else if (font->width == 8) {
+        return RenderBox<8, 16>(box);
+    }
+    return RenderBox<16, 32>(box);
+}
+
+void Present(int ow, int oh) {
+    const int image_w = static_cast<int>(font->width) * TS_SCREEN_W;
+    const int image_h = static_cast<int>(font->height) * TS_SCREEN_H;
+    SDL_RenderClear(renderer);
+    const SDL_Rect dest = {(ow - image_w) / 2, (oh - image_h) / 2, image_w, image_h};
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
+    SDL_RenderPresent(renderer);
+    presented_w = ow;
+    presented_h = oh;
 }
 
 }  // namespace
@@ -256,14 +351,17 @@ int TS_Init() {
     font = TS_FontForOutput(font, (SDL_GetWindowFlags(TS_SDLWindow) & SDL_WINDOW_ALLOW_HIGHDPI) != 0,
                             have_output, ow, oh);
 
-    screen_image = SDL_CreateRGBSurface(0, static_cast<int>(font->width) * TS_SCREEN_W,
-                                        static_cast<int>(font->height) * TS_SCREEN_H, 8, 0, 0, 0, 0);
-    if (screen_image == nullptr) {
+    texture = CreateScreenTexture();
+    if (texture == nullptr) {
         return Fail();
     }
-    SDL_LockSurface(screen_image);
-    SDL_SetPaletteColors(screen_image->format->palette, PALETTE, 0, 16);
-    SDL_UnlockSurface(screen_image);
+    std::copy(std::begin(PALETTE), std::end(PALETTE), palette.begin());
+    shown.fill({});
+    repaint_all = true;  // the texture's pixels are undefined until rendered
+    presented_w = presented_h = 0;
+    present_due = true;
+    texture_lost = false;
+    SDL_AddEventWatch(WatchWindowEvents, nullptr);
 
     screen_data = std::make_unique<unsigned char[]>(SCREEN_BYTES);  // value-initialised: zeros
     return 1;
@@ -277,13 +375,11 @@ void TS_Shutdown() {
 }
 
 void TS_SetColor(int index, Uint8 r, Uint8 g, Uint8 b) {
-    if (screen_image == nullptr || index < 0 || index > 15) {
+    if (screen_data == nullptr || index < 0 || index > 15) {
         return;
     }
-    const SDL_Color color = {r, g, b, 255};
-    SDL_LockSurface(screen_image);
-    SDL_SetPaletteColors(screen_image->format->palette, &color, index, 1);
-    SDL_UnlockSurface(screen_image);
+    palette[index] = {r, g, b, 255};
+    repaint_all = true;
 }
 
 unsigned char *TS_GetScreenData() {
@@ -294,6 +390,14 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
     if (screen_data == nullptr) {
         return;
     }
+    if (texture_lost.exchange(false)) {
+        SDL_DestroyTexture(texture);
+        texture = CreateScreenTexture();
+        repaint_all = true;
+    }
+    if (texture == nullptr) {
+        return;
+    }
     const int x1 = static_cast<int>(std::clamp<long long>(x, 0, TS_SCREEN_W));
     const int x2 = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + w, 0, TS_SCREEN_W));
     const int y1 = static_cast<int>(std::clamp<long long>(y, 0, TS_SCREEN_H));
@@ -302,32 +406,33 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
     // One reading of the clock per update, so every blinking cell is in the same phase.
     const bool blink_hidden = (TS_GetTicks() / BLINK_PERIOD_MS) % 2 == 0;
 
-    SDL_LockSurface(screen_image);
-    for (int cy = y1; cy < y2 && x1 < x2; ++cy) {
-        if (font->width == 4) {
-            RenderCellRow<4, 8>(screen_data.get(), cy, x1, x2, blink_hidden);
-        } else if (font->width == 8) {
-            RenderCellRow<8, 16>(screen_data.get(), cy, x1, x2, blink_hidden);
-        } else {
-            RenderCellRow<16, 32>(screen_data.get(), cy, x1, x2, blink_hidden);
+    CellBox changed;
+    if (repaint_all) {
+        changed = {0, 0, TS_SCREEN_W, TS_SCREEN_H};
+    }
+    for (int cy = y1; cy < y2; ++cy) {
+        for (int cx = x1; cx < x2; ++cx) {
+            const unsigned char *cell = &screen_data[(cy * TS_SCREEN_W + cx) * 2];
+            const ShownCell wanted = {cell[0], cell[1], (cell[1] & 0x80) != 0 && blink_hidden};
+            if (shown[cy * TS_SCREEN_W + cx] != wanted) {
+                shown[cy * TS_SCREEN_W + cx] = wanted;
+                changed.Add(cx, cy);
+            }
         }
     }
-    SDL_UnlockSurface(screen_image);
-
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, screen_image);
-    if (texture == nullptr) {
-        return;
+    if (!changed.Empty()) {
+        // When the texture cannot be written, everything is tried again at the next update.
+        repaint_all = !RenderShownCells(changed);
     }
-    SDL_RenderClear(renderer);
+
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    const SDL_Rect dest = {(ow - screen_image->w) / 2, (oh - screen_image->h) / 2, screen_image->w,
-                           screen_image->h};
-    SDL_RenderCopy(renderer, texture, nullptr, &dest);
-    SDL_RenderPresent(renderer);
-    SDL_DestroyTexture(texture);
+    const bool forced = present_due.exchange(false);
+    if (changed.Empty() && !forced && ow == presented_w && oh == presented_h) {
+        return;
+    }
+    Present(ow, oh);
 }
 
 void TS_UpdateScreen() {

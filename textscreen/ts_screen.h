@@ -50,6 +50,9 @@ void TS_SetColor(int index, Uint8 r, Uint8 g, Uint8 b);
 unsigned char *TS_GetScreenData();
 
 // Renders the cells of the rectangle (clamped to the screen) and presents the whole image.
+// Only cells that look different from what the image shows are rendered again, and the
+// image is presented only when it changed, the output size changed or a window event
+// (expose, resize, restore) asked for it: an update that changes nothing costs nothing.
 void TS_UpdateScreenArea(int x, int y, int w, int h);
 
 // TS_UpdateScreenArea over the whole screen.

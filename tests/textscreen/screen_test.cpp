@@ -6,9 +6,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "headless_screen.h"
 #include "isolation.h"
+#include "screen_text.h"
 #include "ts_screen.h"
 
 namespace {
@@ -419,6 +421,99 @@ TEST(ScreenUpdateTest, OnlyTheClampedRectangleIsRendered) {
                     << "cell " << x << "," << y;
             }
         }
+    }
+}
+
+// However long the screen stood unchanged, one cell changed afterwards is shown, wherever
+// it lies, and no other cell changes with it.
+TEST(ScreenUpdateTest, OneCellChangedAfterAnIdleStretchIsShown) {
+    const struct { int x, y; } cells[] = {{0, 0}, {79, 24}, {40, 12}, {79, 0}, {0, 24}, {41, 12}};
+    for (const char *name : {"small", "normal", "large"}) {
+        SCOPED_TRACE(name);
+        unsetenv("TEXTSCREEN_FONT");
+        HeadlessScreen screen(name);
+        ASSERT_TRUE(screen.ok());
+        FakeTicks ticks;
+        FillScreen(' ', TS_COLOR_BLUE << 4);
+        TS_UpdateScreen();
+        std::vector<bool> changed(TS_SCREEN_W * TS_SCREEN_H);
+        for (const auto &cell : cells) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell.x << "," << cell.y);
+            for (int i = 0; i < 10; ++i) {  // idle updates across several blink phases
+                ticks.Advance(100);
+                TS_UpdateScreen();
+            }
+            PutCell(cell.x, cell.y, FULL_BLOCK, TS_COLOR_BLUE << 4 | TS_COLOR_YELLOW);
+            changed[cell.y * TS_SCREEN_W + cell.x] = true;
+            TS_UpdateScreen();
+            const Pixels pixels = ReadRenderedPixels();
+            for (int y = 0; y < TS_SCREEN_H; ++y) {
+                for (int x = 0; x < TS_SCREEN_W; ++x) {
+                    ASSERT_EQ(CellColour(pixels, x, y),
+                              Argb(EXPECTED_PALETTE[changed[y * TS_SCREEN_W + x] ? 14 : 1]))
+                        << "at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Paints over the window's surface (which the software renderer presents into), as a
+// window dragged across it would, to see whether the next update presents.
+constexpr uint32_t PAINTED = 0xffff00ffu;  // a colour outside the palette
+
+void PaintOverWindow() {
+    SDL_Surface *surface = SDL_GetWindowSurface(TS_SDLWindow);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
+}
+
+void PushWindowEvent(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    event.window.windowID = SDL_GetWindowID(TS_SDLWindow);
+    SDL_PushEvent(&event);
+}
+
+// An update presents when the picture changed or a window event asks for the image
+// again; otherwise it leaves the window alone.
+TEST(ScreenPresentTest, OnlyAChangeOrAWindowEventPresents) {
+    HeadlessScreen screen;
+    ASSERT_TRUE(screen.ok());
+    FillScreen(FULL_BLOCK, TS_COLOR_GREEN);
+    TS_UpdateScreen();
+    struct Case {
+        const char *name;
+        void (*before)();
+        bool presents;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"exposed", [] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }, true},
+        {"restored", [] { PushWindowEvent(SDL_WINDOWEVENT_RESTORED); }, true},
+        {"shown", [] { PushWindowEvent(SDL_WINDOWEVENT_SHOWN); }, true},
+        {"size changed", [] { PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); }, true},
+        {"focus gained", [] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, false},
+        {"one cell changed", [] { PutCell(70, 20, FULL_BLOCK, TS_COLOR_GREEN << 4); }, true},
+        {"a cell written again unchanged", [] { PutCell(70, 20, FULL_BLOCK, TS_COLOR_GREEN << 4); }, false},
+        {"palette entry set", [] { TS_SetColor(TS_COLOR_RED, 1, 2, 3); }, true},
+        {"textures lost",
+         [] {
+             SDL_Event event{};
+             event.type = SDL_RENDER_DEVICE_RESET;
+             SDL_PushEvent(&event);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintOverWindow();
+        c.before();
+        TS_UpdateScreen();
+        const Pixels pixels = ReadRenderedPixels();
+        EXPECT_EQ(CellColour(pixels, 5, 5), c.presents ? Argb(EXPECTED_PALETTE[2]) : PAINTED);
+        tamber_test::DrainEvents();
     }
 }
 
