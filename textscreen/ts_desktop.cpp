@@ -1,6 +1,7 @@
 // The desktop and the event loop. Call flow of TS_RunEventLoop:
 //   TS_DispatchEvents  - each pending input to the active window, else the desktop's F1
-//   TS_DrawDesktop     - background, title line, help hint, every window, screen update
+//   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
+//                        after a wake without input or callback only the screen update
 //   wait               - the periodic callback's period, or without limit
 #include "ts_desktop.h"
 
@@ -233,18 +234,28 @@ void TS_DispatchEvents() {
 }
 
 void TS_RunEventLoop() {
+    // Layout and drawing follow input and the periodic callback only; after any other wake
+    // (a blink phase change) the screen update alone shows what changed, if anything did.
+    bool redraw = true;
     for (;;) {
+        redraw = TS_InputPending() || redraw;
         TS_DispatchEvents();
         if (desktop.windows.empty()) {
             return;
         }
-        TS_DrawDesktop();
+        if (redraw) {
+            TS_DrawDesktop();
+        } else {
+            TS_UpdateScreen();
+        }
+        redraw = false;
         TS_SleepFunction sleep = desktop.sleep_function != nullptr ? desktop.sleep_function : TS_Sleep;
         if (desktop.periodic_callback != nullptr) {
             // A period of 0 would wait without limit and starve the callback.
             sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
             if (desktop.periodic_callback != nullptr) {
                 desktop.periodic_callback(desktop.periodic_callback_data);
+                redraw = true;
             }
         } else {
             sleep(0);

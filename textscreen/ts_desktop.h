@@ -10,7 +10,8 @@ struct TS_Window;
 // The stack is meant for at most this many windows.
 constexpr int TS_MAX_WINDOWS = 128;
 
-// Called by the loop every period ms while set.
+// Called by the loop after each wait of at most period ms while set; any event (input, or
+// one another thread pushes to wake the loop) ends the wait early.
 typedef void (*TS_IdleCallback)(void *user_data);
 // How the loop waits for input (timeout in ms, 0 = no limit); TS_Sleep by default.
 typedef void (*TS_SleepFunction)(int timeout);
@@ -35,7 +36,8 @@ void TS_DispatchEvents();
 // Dispatches, draws and sleeps until the last window has closed.
 void TS_RunEventLoop();
 
-// Sets (or with a null callback clears) the periodic callback.
+// Sets (or with a null callback clears) the periodic callback. Called from the callback
+// itself it sets the next wait: a callback chooses when it runs next.
 void TS_SetPeriodicCallback(TS_IdleCallback callback, void *user_data, unsigned int period);
 // Points the loop's wait at func; null restores TS_Sleep. For tests.
 void TS_SetSleepFunction(TS_SleepFunction func);

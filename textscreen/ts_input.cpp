@@ -391,25 +391,29 @@ void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data) {
     event_callback_data = callback != nullptr ? user_data : nullptr;
 }
 
-void TS_Sleep(int timeout) {
+int TS_InputPending() {
+    return !pending_text.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+int TS_SleepTimeout(int timeout) {
     if (AnyCellBlinks()) {
-        // Wake just after the next blink phase change so the screen is redrawn.
+        // Wake just after the next blink phase change so that the change is shown.
         const int r = static_cast<int>(TS_GetTicks() % BLINK_PERIOD_MS);
         if (timeout == 0 || timeout > BLINK_PERIOD_MS - r) {
             timeout = BLINK_PERIOD_MS + 1 - r;
         }
     }
+    return timeout;
+}
+
+void TS_Sleep(int timeout) {
+    // Blocks in SDL until an event arrives (also one pushed by another thread) or the time
+    // is up: no polling.
+    timeout = TS_SleepTimeout(timeout);
     if (timeout <= 0) {
         SDL_WaitEvent(nullptr);
-        return;
-    }
-    const Uint32 deadline = TS_GetTicks() + static_cast<Uint32>(timeout);
-    // The signed difference keeps working when the tick counter wraps.
-    while (static_cast<Sint32>(TS_GetTicks() - deadline) < 0) {
-        if (SDL_PollEvent(nullptr)) {
-            return;
-        }
-        SDL_Delay(1);
+    } else {
+        SDL_WaitEventTimeout(nullptr, timeout);
     }
 }
 

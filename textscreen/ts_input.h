@@ -40,9 +40,16 @@ int TS_GetModifierState(int which);
 // Installs the event hook (a null function removes it).
 void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data);
 
+// 1 while input waits to be read by TS_GetChar (an event of any kind), else 0.
+int TS_InputPending();
+
 // Waits until an event is pending (it stays queued) or timeout ms pass; 0 waits without
-// limit. While any cell blinks it wakes just after the next blink phase change.
+// limit. While any cell blinks it wakes just after the next blink phase change. Any
+// event ends the wait, also one that another thread pushes (SDL_PushEvent).
 void TS_Sleep(int timeout);
+// The longest wait of TS_Sleep(timeout) in ms, 0 meaning no limit: the timeout, or while
+// any cell blinks the time to just after the next blink phase change when that is sooner.
+int TS_SleepTimeout(int timeout);
 
 // Writes the key's display name, upper case, into buf (always terminated, truncated to
 // buf_len - 1 bytes): the layout's name for the key where it can be shown, else the

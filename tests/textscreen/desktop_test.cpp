@@ -242,6 +242,25 @@ TEST_F(DesktopTest, LoopWithAPeriodicCallback) {
     EXPECT_EQ(sleeps, (std::vector<int>{40, 40, 40}));
 }
 
+// A callback may choose its next wait by setting itself again with another period.
+TEST_F(DesktopTest, PeriodicCallbackChoosesItsNextWait) {
+    static int calls;
+    calls = 0;
+    struct Step {
+        static void Run(void *user_data) {
+            if (++calls == 3) {
+                TS_CloseWindow(static_cast<TS_Window *>(user_data));
+            } else {
+                TS_SetPeriodicCallback(Run, user_data, 10 * calls);
+            }
+        }
+    };
+    TS_NewWindow("W");
+    TS_SetPeriodicCallback(Step::Run, TS_GetActiveWindow(), 40);
+    TS_RunEventLoop();
+    EXPECT_EQ(sleeps, (std::vector<int>{40, 10, 20}));
+}
+
 TEST_F(DesktopTest, LoopWithNoWindowReturnsAtOnce) {
     TS_RunEventLoop();
     EXPECT_TRUE(sleeps.empty());
@@ -252,7 +271,7 @@ struct Closer : TS_Widget {
     TS_Window *target = nullptr;
 };
 
-void CloserSizeCalc(TS_Widget *widget) {
+void OneCellSizeCalc(TS_Widget *widget) {
     widget->w = 1;
     widget->h = 1;
 }
@@ -266,7 +285,7 @@ void CloserDraw(TS_Widget *widget) {
 
 const TS_WidgetClass closer_class = {
     .selectable = nullptr,
-    .size_calc = CloserSizeCalc,
+    .size_calc = OneCellSizeCalc,
     .draw = CloserDraw,
     .key_press = nullptr,
     .destroy = nullptr,
@@ -288,6 +307,71 @@ TEST_F(DesktopTest, AWindowClosedWhileDrawingIsNotDrawn) {
     EXPECT_EQ(TS_NumWindows(), 1);
     EXPECT_EQ(TS_GetActiveWindow(), below);
     EXPECT_EQ(CellGlyph(40, 10), 0xB1);  // only the desktop where the closed window was
+}
+
+// A one-cell widget that draws a blinking yellow block on blue and counts its drawings.
+int blinker_draws = 0;
+
+void BlinkerDraw(TS_Widget *widget) {
+    ++blinker_draws;
+    TS_GotoXY(widget->x, widget->y);
+    TS_FGColor(TS_COLOR_YELLOW);
+    TS_BGColor(TS_COLOR_BLUE, 1);
+    TS_PutGlyph(0xDB);
+}
+
+const TS_WidgetClass blinker_class = {
+    .selectable = nullptr,
+    .size_calc = OneCellSizeCalc,
+    .draw = BlinkerDraw,
+    .key_press = nullptr,
+    .destroy = nullptr,
+    .mouse_press = nullptr,
+    .layout = nullptr,
+    .focus_change = nullptr,
+};
+
+// Between inputs the loop neither lays out nor draws, yet a blinking cell changes on
+// screen at every blink phase. The wait moves the toolkit's clock on by as much as
+// TS_Sleep would wait, and looks at the screen as the loop left it.
+TEST_F(DesktopTest, IdleLoopShowsEachBlinkPhaseWithoutRedrawing) {
+    struct Seen {
+        Uint32 time;
+        bool shown;
+        int draws;
+        bool operator==(const Seen &) const = default;
+    };
+    static std::vector<Seen> seen;
+    static TS_Widget *blinker;
+    static tamber_test::FakeTicks *ticks;
+    seen.clear();
+    blinker_draws = 0;
+    tamber_test::FakeTicks clock(1040);
+    ticks = &clock;
+    TS_Window *window = TS_NewWindow("W");
+    blinker = new TS_Widget;
+    TS_InitWidget(blinker, &blinker_class);
+    TS_AddWidget(window, blinker);
+    on_sleep = [] {
+        const TS_Font *font = TS_CurrentFont();
+        const tamber_test::Pixels pixels = tamber_test::ReadRenderedPixels();
+        const uint32_t colour = pixels.At(blinker->x * font->width + font->width / 2,
+                                          blinker->y * font->height + font->height / 2);
+        seen.push_back({ticks->Now(), colour == 0xfffefe54u, blinker_draws});
+        ticks->Advance(TS_SleepTimeout(sleeps.back()));
+        if (seen.size() == 4) {
+            PushKey(SDL_SCANCODE_X);  // input: drawn again
+        } else if (seen.size() == 6) {
+            PushKey(SDL_SCANCODE_ESCAPE);
+        }
+    };
+    TS_RunEventLoop();
+    // Hidden in even 250 ms periods, shown in odd ones.
+    const std::vector<Seen> expected = {
+        {1040, false, 1}, {1251, true, 1},  {1501, false, 1},
+        {1751, true, 1},  {2001, false, 2}, {2251, true, 2},
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(DesktopTest, StackOrder) {

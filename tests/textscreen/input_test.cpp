@@ -1,7 +1,9 @@
 // Input translation: SDL events pushed through the queue, read back with TS_GetChar.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless_screen.h"
@@ -383,34 +385,53 @@ TEST_F(SleepTest, ReturnsAtOnceWhenAnEventIsPendingAndLeavesItQueued) {
     TS_Sleep(0);
     TS_Sleep(200);
     EXPECT_LT(clock_now, 1005u);
+    EXPECT_EQ(TS_InputPending(), 1);
     EXPECT_EQ(OnlyKey(), 'a');
+    EXPECT_EQ(TS_InputPending(), 0);
 }
 
-TEST_F(SleepTest, TimeoutsFollowTheToolkitClock) {
+TEST_F(SleepTest, WaitFollowsTheToolkitClockAndTheBlinkPhase) {
     const struct {
         const char *name;
-        Uint32 start;
+        Uint32 now;
         bool blinking;
         int timeout;
-        Uint32 end;
+        int wait;
     } cases[] = {
-        {"plain timeout", 1000, false, 120, 1120},
-        {"short timeout while blinking", 1040, true, 100, 1140},
+        {"plain timeout", 1000, false, 120, 120},
+        {"no limit", 1040, false, 0, 0},
+        {"short timeout while blinking", 1040, true, 100, 100},
         // 251 - 40 ms: just past the next blink phase change
-        {"long timeout while blinking", 1040, true, 1000, 1251},
-        {"no limit while blinking", 1040, true, 0, 1251},
-        {"timeout ending on the phase change", 1000, true, 250, 1250},
-        {"clock about to wrap", 0xFFFFFFF0u, false, 40, 0x18},
+        {"long timeout while blinking", 1040, true, 1000, 211},
+        {"no limit while blinking", 1040, true, 0, 211},
+        {"timeout ending on the phase change", 1000, true, 250, 250},
+        {"just before the phase change", 1249, true, 0, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         tamber_test::FillScreen(' ', c.blinking ? 0x9E : 0x1E);
-        clock_now = c.start;
-        TS_Sleep(c.timeout);
-        // The clock is read a few times on the way in; allow for that.
-        EXPECT_GE(clock_now, c.end);
-        EXPECT_LE(clock_now, c.end + 3);
+        tamber_test::FakeTicks ticks(c.now);
+        EXPECT_EQ(TS_SleepTimeout(c.timeout), c.wait);
     }
+}
+
+// The loop sleeps until an event arrives; one pushed by another thread (as a network
+// watcher does) must end the wait, which would otherwise last without limit.
+TEST_F(SleepTest, AnEventFromAnotherThreadEndsAWaitWithoutLimit) {
+    tamber_test::DrainEvents();
+    const Uint32 wake_type = SDL_RegisterEvents(1);
+    ASSERT_NE(wake_type, static_cast<Uint32>(-1));
+    std::thread pusher([wake_type] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // most likely inside the wait
+        SDL_Event event{};
+        event.type = wake_type;
+        SDL_PushEvent(&event);
+    });
+    TS_Sleep(0);
+    pusher.join();
+    SDL_Event event;
+    ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, wake_type, wake_type), 1);
+    EXPECT_EQ(TS_InputPending(), 0);
 }
 
 }  // namespace
