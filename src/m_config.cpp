@@ -1,13 +1,11 @@
 // Call flow: dialogs bind program variables (M_BindInt/Float/String) -> M_LoadConfigFiles
 // picks both paths and scans each file into the bound variables -> dialogs edit them in
-// place -> M_SaveConfigFiles formats every bound variable and replaces each file atomically.
+// place -> M_SaveConfigFiles formats every bound variable and saves each file (M_SaveFile).
 #include "m_config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "m_config_tables.h"
 #include "m_dirs.h"
 #include "m_misc.h"
+#include "m_savefile.h"
 
 // clang-format off
 const std::array<int, 128> scan_code_table = {
@@ -50,6 +49,8 @@ constexpr std::size_t VALUE_COLUMN = 31;
 // The key that two scan codes give; it is always saved as the second one.
 constexpr int SHIFT_KEY = 182;
 constexpr int SHIFT_SCAN_CODE = 54;
+// A longer configuration file is not read at all, as an unreadable one.
+constexpr std::size_t MAX_CONFIG_FILE_SIZE = 16 * 1024 * 1024;
 
 template <std::size_t N>
 std::array<ConfigVariable, N> MakeVariables(std::span<const ConfigVariableSpec> table) {
@@ -158,7 +159,8 @@ std::string FormatValue(const ConfigVariable &variable) {
         case DEFAULT_STRING:
             return "\"" + *static_cast<const std::string *>(variable.target) + "\"";
         case DEFAULT_FLOAT: {
-            const double value = *static_cast<const float *>(variable.target);
+            // An infinity would be written as "inf", which reads back as 0.
+            const double value = std::clamp(*static_cast<const float *>(variable.target), -FLT_MAX, FLT_MAX);
             std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%f", value)), '\0');
             std::snprintf(text.data(), text.size() + 1, "%f", value);
             return text;
@@ -209,25 +211,14 @@ std::string UpToNul(std::string text) {
     return text;
 }
 
-std::string ReadWholeStream(std::FILE *stream) {
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), stream)) > 0) {
-        text.append(buffer, got);
-    }
-    return text;
-}
-
 // Each entry is a name of at most 79 non-blank characters, any white space (line
 // breaks included), then the value: the rest of that line, whatever its length.
 void LoadCollection(ConfigCollection &collection, const std::string &path) {
-    FileHandle file = M_OpenFile(path, "r");
-    if (!file) {
+    const std::optional<std::string> contents = M_ReadRegularFile(path, MAX_CONFIG_FILE_SIZE);
+    if (!contents) {
         return;
     }
-    const std::string text = ReadWholeStream(file.get());
-    file.reset();
+    const std::string &text = *contents;
 
     std::size_t pos = 0;
     const std::size_t end = text.size();
@@ -264,136 +255,17 @@ void LoadCollection(ConfigCollection &collection, const std::string &path) {
     }
 }
 
-bool WriteAll(int fd, const std::string &text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
+bool SaveCollection(const ConfigCollection &collection, const std::string &path,
+                    std::vector<ConfigSaveFailure> *failures) {
+    if (M_SaveFile(path, FormatCollection(collection))) {
+        return true;
     }
-    return true;
-}
-
-bool WriteInPlace(const std::string &path, const std::string &text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+    const std::string reason = std::strerror(errno);
+    std::fprintf(stderr, "Failed to save configuration file '%s': %s\n", path.c_str(), reason.c_str());
+    if (failures != nullptr) {
+        failures->push_back({path, reason});
     }
-    const bool ok = WriteAll(fd, text);
-    const int saved_errno = errno;
-    close(fd);
-    errno = saved_errno;
-    return ok;
-}
-
-// The file that writing to path would change: symbolic links are followed, so that a
-// linked configuration file is replaced and the link kept.
-bool ResolveLinks(const std::string &path, std::string *resolved) {
-    std::string current = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info;
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            *resolved = current;
-            return true;
-        }
-        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t length = readlink(current.c_str(), link.data(), link.size());
-        if (length < 0) {
-            return false;
-        }
-        link.resize(static_cast<std::size_t>(length));
-        const std::size_t slash = current.rfind('/');
-        if (link.starts_with("/") || slash == std::string::npos) {
-            current = link;
-        } else {
-            current = current.substr(0, slash + 1) + link;
-        }
-    }
-    errno = ELOOP;
     return false;
-}
-
-// Writes text to a new file beside target, flushes it to disk and renames it over
-// target, so that a failure at any point leaves the old file as it was.
-bool ReplaceFile(const std::string &path, const std::string &text) {
-    std::string target;
-    if (!ResolveLinks(path, &target)) {
-        return false;
-    }
-    struct stat existing;
-    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        // A device or pipe (such as /dev/null) is written to, never replaced.
-        return WriteInPlace(target, text);
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = M_StringJoin(dir, slash == std::string::npos ? "/." : ".", base, ".new-",
-                            std::to_string(getpid()), "-", std::to_string(attempt));
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-
-    // The replacement keeps the permissions and owner of the file it replaces.
-    struct stat old_info;
-    if (stat(target.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode)) {
-        fchmod(fd, old_info.st_mode & 07777);
-        if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0) {
-            // Not allowed for another owner; the file then belongs to us.
-        }
-    }
-
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    int saved_errno = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved_errno = errno;
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved_errno = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        errno = saved_errno;
-        return false;
-    }
-
-    // Make the rename itself durable; the new file is in place either way.
-    const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        fsync(dir_fd);
-        close(dir_fd);
-    }
-    return true;
-}
-
-bool SaveCollection(const ConfigCollection &collection, const std::string &path) {
-    if (!ReplaceFile(path, FormatCollection(collection))) {
-        const int error = errno;
-        std::fprintf(stderr, "Failed to save configuration file '%s': %s\n", path.c_str(),
-                     std::strerror(error));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -504,17 +376,17 @@ void M_ParseConfigValue(ConfigVariable *variable, const std::string &text) {
     }
 }
 
-void M_SaveConfigFiles() {
+bool M_SaveConfigFiles(std::vector<ConfigSaveFailure> *failures) {
     ConfigState &state = State();
-    SaveCollection(state.main_collection, state.main_collection.file_name);
-    SaveCollection(state.extra_collection, state.extra_collection.file_name);
+    return M_SaveConfigFilesAs(state.main_collection.file_name, state.extra_collection.file_name, failures);
 }
 
-bool M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path) {
+bool M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path,
+                         std::vector<ConfigSaveFailure> *failures) {
     // The collections' own paths are not touched, so later saves go to the real files.
     ConfigState &state = State();
-    const bool main_saved = SaveCollection(state.main_collection, main_path);
-    const bool extra_saved = SaveCollection(state.extra_collection, extra_path);
+    const bool main_saved = SaveCollection(state.main_collection, main_path, failures);
+    const bool extra_saved = SaveCollection(state.extra_collection, extra_path, failures);
     return main_saved && extra_saved;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 // The configuration store: two fixed tables of named variables (the main and the
 // extra configuration file), bound to program variables, loaded and saved as text.
@@ -56,13 +57,21 @@ void M_LoadConfigFiles();
 // Parses text into the bound variable exactly as a value read from a file.
 void M_ParseConfigValue(ConfigVariable *variable, const std::string &text);
 
-// Writes the main file, then the extra file, each replaced atomically. A file that
-// cannot be written is reported on stderr and left as it was.
-void M_SaveConfigFiles();
+// A configuration file that could not be saved, and why (the system's error text).
+struct ConfigSaveFailure {
+    std::string path;
+    std::string reason;
+};
+
+// Writes the main file, then the extra file (M_SaveFile). A file that cannot be written
+// is reported on stderr, "Failed to save configuration file '%s': %s", and added to
+// *failures when given. True when both files were written.
+bool M_SaveConfigFiles(std::vector<ConfigSaveFailure> *failures = nullptr);
 
 // Writes both collections to the given paths instead; the collections keep their own
-// paths. True when both files were written (a failure is reported as by M_SaveConfigFiles).
-bool M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path);
+// paths. Failures are reported as by M_SaveConfigFiles.
+bool M_SaveConfigFilesAs(const std::string &main_path, const std::string &extra_path,
+                         std::vector<ConfigSaveFailure> *failures = nullptr);
 
 // Sets a bound variable from text as if read from a file; false (nothing changed) when
 // the variable is not bound. An unknown name is fatal.

@@ -1,9 +1,12 @@
 #include "m_misc.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -54,12 +57,46 @@ void M_CreateDir(const std::string &path) {
 }
 
 bool M_FileOrDirExists(const std::string &path) {
-    if (FileHandle file = M_OpenFile(path, "r")) {
-        return true;
-    }
-    // fopen of a directory for reading may succeed or fail with EISDIR; ask directly.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (fd < 0) {
+        // A directory this user may not read still exists.
+        return errno == EACCES && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    const bool found = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
+    close(fd);
+    return found;
+}
+
+std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) <= max_length) {
+        text.emplace();
+        // Read to the end, whatever the size said: the file may be growing.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = read(fd, buffer, sizeof(buffer));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 || text->size() + static_cast<std::size_t>(got) > max_length) {
+                text.reset();
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            text->append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return text;
 }
 
 std::optional<std::string> M_FindFileAnyCase(const std::string &path) {

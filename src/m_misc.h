@@ -26,8 +26,14 @@ int M_RemoveFile(const std::string &path);
 // Creates the directory; an existing directory or any failure is ignored.
 void M_CreateDir(const std::string &path);
 
-// True when path opens for reading or is a directory.
+// True when path is a regular file that opens for reading, or a directory. It is
+// opened without waiting, so a FIFO (which counts as absent, as a device does) never blocks.
 bool M_FileOrDirExists(const std::string &path);
+
+// The whole content of the regular file at path, opened without waiting; nothing when it
+// cannot be opened, is not a regular file (a FIFO, device or directory) or holds more
+// than max_length bytes.
+std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length);
 
 // The first of these that exists: path as given, then with its file name in lower
 // case, in upper case, upper case with a lower-case extension, and capitalised.

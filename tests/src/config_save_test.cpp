@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +34,15 @@ using tamber_test::TestDir;
 using tamber_test::WriteFile;
 
 namespace {
+
+ino_t Inode(const fs::path &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+void SaveConfigFiles() {
+    M_SaveConfigFiles();
+}
 
 std::string CaptureSaveErrors(const std::function<void()> &save) {
     testing::internal::CaptureStderr();
@@ -187,7 +197,7 @@ TEST(ConfigSave, ReplacesTheFileALinkPointsToAndKeepsItsMode) {
     fs::create_symlink("extra.cfg", "profile/extra_link");
     LoadFrom("install/default.cfg", "install/extra.cfg");
 
-    const std::string errors = CaptureSaveErrors(M_SaveConfigFiles);
+    const std::string errors = CaptureSaveErrors(SaveConfigFiles);
     EXPECT_EQ(errors, "");
     EXPECT_TRUE(fs::is_symlink("install/default.cfg"));
     EXPECT_TRUE(fs::is_symlink("install/extra.cfg"));
@@ -222,7 +232,7 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
         WriteFile("folder/inside.txt", "kept\n");
         LoadFrom(c.main_path, "extra.cfg");
 
-        const std::string errors = CaptureSaveErrors(M_SaveConfigFiles);
+        const std::string errors = CaptureSaveErrors(SaveConfigFiles);
         EXPECT_EQ(errors, "Failed to save configuration file '" + c.main_path + "': " + c.reason + "\n");
         bool saved_as = true;
         CaptureSaveErrors([&] { saved_as = M_SaveConfigFilesAs(c.main_path, "extra.cfg"); });
@@ -237,20 +247,160 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
     }
 }
 
-TEST(ConfigSave, PipeIsWrittenToNotReplaced) {
+// A FIFO gets the text when someone reads it; without a reader the save fails at once
+// instead of waiting for one. Neither is replaced by a file.
+TEST(ConfigSave, PipeIsWrittenToNotReplacedAndNeverWaitedFor) {
     int sensitivity = 5;
     M_BindInt("mouse_sensitivity", &sensitivity);
     ASSERT_EQ(mkfifo("pipe.cfg", 0644), 0);
-    auto received = std::make_shared<std::string>();
-    std::thread reader([received] { *received = ReadFile("pipe.cfg"); });
-    const std::string errors = CaptureSaveErrors([] { M_SaveConfigFilesAs("pipe.cfg", "extra.cfg"); });
-    if (!fs::is_fifo("pipe.cfg")) {
-        reader.detach();  // it may wait forever on the pipe that was replaced
-        FAIL() << "the pipe was replaced by a file";
-    }
-    reader.join();
+    alarm(20);  // a save that waits for a reader ends the test program instead of hanging it
+
+    std::vector<ConfigSaveFailure> failures;
+    std::string errors = CaptureSaveErrors([&] { M_SaveConfigFilesAs("pipe.cfg", "extra.cfg", &failures); });
+    EXPECT_EQ(errors, "Failed to save configuration file 'pipe.cfg': " + std::string(strerror(ENXIO)) + "\n");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, "pipe.cfg");
+    EXPECT_EQ(failures[0].reason, strerror(ENXIO));
+
+    const int reader = open("pipe.cfg", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    errors = CaptureSaveErrors([] { EXPECT_TRUE(M_SaveConfigFilesAs("pipe.cfg", "extra.cfg")); });
     EXPECT_EQ(errors, "");
-    EXPECT_EQ(*received, "mouse_sensitivity             5\n");
+    EXPECT_TRUE(fs::is_fifo("pipe.cfg"));
+    char received[256] = {};
+    EXPECT_EQ(read(reader, received, sizeof(received) - 1), 32);
+    close(reader);
+    alarm(0);
+    EXPECT_STREQ(received, "mouse_sensitivity             5\n");
+}
+
+// A float too large for 32 bits is saved as the largest float, which loads back as
+// such (an "inf" would load as 0).
+TEST(ConfigSave, InfiniteFloatsAreSavedAsTheLargestFloat) {
+    float acceleration = std::numeric_limits<float>::infinity();
+    float scale = -std::numeric_limits<float>::infinity();
+    M_BindFloat("mouse_acceleration", &acceleration);
+    M_BindFloat("libsamplerate_scale", &scale);
+    M_SaveConfigFilesAs("main.cfg", "extra.cfg");
+    const std::string largest = "340282346638528859811704183484516925440.000000";
+    EXPECT_EQ(ReadFile("extra.cfg"), "libsamplerate_scale           -" + largest +
+                                         "\nmouse_acceleration            " + largest + "\n");
+    LoadFrom("main.cfg", "extra.cfg");
+    EXPECT_EQ(acceleration, std::numeric_limits<float>::max());
+    EXPECT_EQ(scale, -std::numeric_limits<float>::max());
+}
+
+// A file with other names is written in place, so that every name shows the new text.
+TEST(ConfigSave, HardLinkedFileIsRewrittenForEveryName) {
+    int sensitivity = 5;
+    M_BindInt("mouse_sensitivity", &sensitivity);
+    WriteFile("main.cfg", std::string(200, 'o') + "\n");
+    fs::create_hard_link("main.cfg", "other_name.cfg");
+    const ino_t inode = Inode("main.cfg");
+
+    EXPECT_EQ(CaptureSaveErrors([] { EXPECT_TRUE(M_SaveConfigFilesAs("main.cfg", "extra.cfg")); }), "");
+    EXPECT_EQ(ReadFile("main.cfg"), "mouse_sensitivity             5\n");
+    EXPECT_EQ(ReadFile("other_name.cfg"), "mouse_sensitivity             5\n");
+    EXPECT_EQ(Inode("main.cfg"), inode);
+    EXPECT_EQ(fs::hard_link_count("main.cfg"), 2u);
+    EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"main.cfg", "other_name.cfg", "extra.cfg"}));
+}
+
+// Copies left by saves that were killed are removed when the file is saved again;
+// those of a process still running, and other files' copies, stay.
+TEST(ConfigSave, LeftoversOfEndedSavesAreRemoved) {
+    int sensitivity = 5;
+    M_BindInt("mouse_sensitivity", &sensitivity);
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(getpid());
+    const std::set<std::string> kept = {
+        "main.cfg",
+        ".main.cfg.new-" + alive + "-3",
+        ".main.cfg.new-x",
+        ".main.cfg.new-" + dead + "-",
+        ".other.cfg.new-" + dead + "-0",
+        "extra.cfg",
+    };
+    for (const std::string &name : kept) {
+        WriteFile(name, "left\n");
+    }
+    WriteFile("dir/.main.cfg.new-" + dead + "-0", "left\n");
+    WriteFile(".main.cfg.new-" + dead + "-0", "left\n");
+    WriteFile(".main.cfg.new-" + dead + "-17", "left\n");
+
+    EXPECT_TRUE(M_SaveConfigFilesAs("main.cfg", "extra.cfg"));
+    std::set<std::string> expected = kept;
+    expected.insert("dir");
+    EXPECT_EQ(DirEntries(TestDir()), expected);
+    EXPECT_EQ(ReadFile("main.cfg"), "mouse_sensitivity             5\n");
+}
+
+// Set in the copy of this test program that runs as another user: the directory it works in.
+constexpr const char OTHER_USER_VARIABLE[] = "CONFIG_SAVE_TEST_OTHER_USER_DIR";
+constexpr uid_t OTHER_USER = 65534;
+
+// Runs the current test again as OTHER_USER, handing it dir (which it must be able to reach).
+void RunAsOtherUser(const fs::path &dir) {
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+    const std::string command = "setpriv --reuid=" + std::to_string(OTHER_USER) +
+                                " --regid=" + std::to_string(OTHER_USER) + " --clear-groups env TMPDIR='" +
+                                TestDir().parent_path().string() + "' " + OTHER_USER_VARIABLE + "='" +
+                                dir.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter='" + filter + "'";
+    std::fflush(stdout);
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+}
+
+// As a user without root's powers: a file the user may write is saved although its
+// directory is not theirs (in place), and a read-only file is refused with the reason
+// and left as it is.
+TEST(ConfigSave, TheFilesPermissionDecidesNotTheDirectorys) {
+    const fs::path shared = "shared/tamber-zarn.cfg";
+    const fs::path read_only = "own/extra.cfg";
+    if (const char *dir = std::getenv(OTHER_USER_VARIABLE)) {
+        ASSERT_EQ(geteuid(), OTHER_USER);
+        fs::current_path(dir);
+        int sensitivity = 5;
+        int fullscreen = 1;
+        M_BindInt("mouse_sensitivity", &sensitivity);
+        M_BindInt("fullscreen", &fullscreen);
+        LoadFrom(shared.string(), read_only.string());
+        EXPECT_EQ(sensitivity, 3);
+        sensitivity = 8;
+        std::vector<ConfigSaveFailure> failures;
+        const std::string errors = CaptureSaveErrors([&] { EXPECT_FALSE(M_SaveConfigFiles(&failures)); });
+        EXPECT_EQ(errors, "Failed to save configuration file 'own/extra.cfg': " +
+                              std::string(strerror(EACCES)) + "\n");
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].path, "own/extra.cfg");
+        return;
+    }
+    const std::string old_main = "mouse_sensitivity 3\n" + std::string(300, '#') + "\n";
+    WriteFile(shared, old_main);
+    WriteFile(read_only, "fullscreen 0\n");
+    fs::permissions(TestDir(), fs::perms(0755));
+    fs::permissions(read_only, fs::perms(0444));
+    ASSERT_EQ(chown("own", OTHER_USER, OTHER_USER), 0);
+    ASSERT_EQ(chown(read_only.c_str(), OTHER_USER, OTHER_USER), 0);
+    ASSERT_EQ(chown(shared.c_str(), OTHER_USER, OTHER_USER), 0);
+    const ino_t inode = Inode(shared);
+
+    RunAsOtherUser(TestDir());
+    EXPECT_EQ(ReadFile(shared), "mouse_sensitivity             8\n");
+    EXPECT_EQ(Inode(shared), inode);
+    EXPECT_EQ(ReadFile(read_only), "fullscreen 0\n");
+    EXPECT_EQ(fs::status(read_only).permissions(), fs::perms(0444));
+    EXPECT_EQ(DirEntries("shared"), std::set<std::string>{"tamber-zarn.cfg"});
+    EXPECT_EQ(DirEntries("own"), std::set<std::string>{"extra.cfg"});
 }
 
 // Set in the copy of this test program that runs with a full file system mounted.
@@ -276,7 +426,7 @@ void SaveOntoFullDisk(const fs::path &dir) {
     variables.nickname = std::string(5000, 'n');
     variables.fullscreen = 0;
 
-    const std::string errors = CaptureSaveErrors(M_SaveConfigFiles);
+    const std::string errors = CaptureSaveErrors(SaveConfigFiles);
     const std::string reason = strerror(ENOSPC);
     EXPECT_EQ(errors, "Failed to save configuration file '" + (dir / "main.cfg").string() + "': " + reason +
                           "\nFailed to save configuration file '" + (dir / "extra.cfg").string() +

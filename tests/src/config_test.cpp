@@ -1,11 +1,16 @@
 // Variable tables, binding, value parsing, the key save rule and the file scanner.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "config_values.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -407,6 +412,48 @@ TEST(ConfigLoad, PrintsWhichFilesItUses) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
         EXPECT_EQ(M_MainCollection().file_name, c.main_path);
         EXPECT_EQ(M_ExtraCollection().file_name, c.extra_path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files are read, without waiting on a FIFO that has no writer, and only
+// up to 16 MiB; anything else reads as a missing file. Each case runs in a child
+// that an alarm ends, so that a load that waits fails instead of hanging.
+TEST(ConfigLoadDeathTest, OnlyRegularFilesOfAtMost16MiBAreRead) {
+    constexpr off_t LIMIT = 16 * 1024 * 1024;
+    const std::string line = "mouse_sensitivity 9\n";
+    ASSERT_EQ(mkfifo("fifo.cfg", 0644), 0);
+    std::filesystem::create_directory("folder.cfg");
+    WriteFile("limit.cfg", line);
+    std::filesystem::resize_file("limit.cfg", LIMIT);
+    WriteFile("over.cfg", line);
+    std::filesystem::resize_file("over.cfg", LIMIT + 1);
+    WriteFile("sparse.cfg", line);
+    std::filesystem::resize_file("sparse.cfg", off_t{1} << 30);
+
+    const struct {
+        const char *path;
+        int expected;
+    } cases[] = {
+        {"fifo.cfg", 5}, {"/dev/zero", 5},  {"folder.cfg", 5},
+        {"over.cfg", 5}, {"sparse.cfg", 5}, {"limit.cfg", 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EXIT(
+            {
+                alarm(20);
+                int sensitivity = 5;
+                M_BindInt("mouse_sensitivity", &sensitivity);
+                M_SetArgs({"tamber-setup", "-config", c.path, "-extraconfig", "fifo.cfg"});
+                tamber_test::LoadConfigFilesQuietly();
+                std::fprintf(stderr, "loaded %d\n", sensitivity);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "^loaded " + std::to_string(c.expected) + "\n$");
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -263,6 +268,30 @@ TEST(IwadSearch, InstalledFilesFollowTheMaskAndTableOrder) {
         }
         EXPECT_EQ(names, c.names);
     }
+}
+
+// A FIFO named like a data file, in the current directory or a search directory, is
+// not a data file and is never waited on. In a child that an alarm ends, so that a
+// search that waits fails instead of hanging.
+TEST(IwadSearchDeathTest, AFifoIsNotAFileAndNeverWaitedFor) {
+    M_SetArgs({"tamber-setup"});
+    setenv("ZARNWADDIR", InTestDir("wads").c_str(), 1);
+    std::filesystem::create_directory("wads");
+    ASSERT_EQ(mkfifo("zarn2.wad", 0644), 0);
+    ASSERT_EQ(mkfifo("wads/zarn2.wad", 0644), 0);
+    ASSERT_EQ(mkfifo("wads/GRAVANE.WAD", 0644), 0);
+    WriteFile("wads/varka.wad", "x");
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            std::string names;
+            for (const IwadEntry *entry : FindAllInstalledIwads(0xffff)) {
+                names += std::string(entry->wad_name) + " ";
+            }
+            std::fprintf(stderr, "found %s\n", names.c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^found varka.wad \n$");
 }
 
 }  // namespace
