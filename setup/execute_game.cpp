@@ -100,11 +100,14 @@ void AddClassLine(std::vector<std::string> &lines) {
     }
 }
 
-// The configuration is saved before the response file is begun: when that file cannot
-// be created the launcher ends the program, and the user's edits must not go with it.
-[[noreturn]] void Launch(const std::vector<std::string> &lines) {
+// The configuration is saved first, with the windows still open, so that a failure can
+// be shown and nothing started; and before the response file is begun, because when
+// that cannot be created the launcher ends the program, and the edits must not go with it.
+void Launch(const std::vector<std::string> &lines) {
+    if (!SaveConfigOrShowFailure()) {
+        return;
+    }
     TS_ShutdownDesktop();
-    M_SaveConfigFiles();
     std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
     for (const std::string &line : lines) {
         LAUNCH_AddLine(*context, "%s", line.c_str());

@@ -66,10 +66,11 @@ TS_Widget *BuildClassWidget();
 std::vector<std::string> StartGameLines(bool server);
 std::vector<std::string> JoinGameLines();
 
-// Closes every window and shuts the screen down, saves both configuration files,
+// Saves both configuration files, closes every window and shuts the screen down,
 // writes the lines and this program's own arguments to the response file, runs the
-// game and ends the program with status 0.
-[[noreturn]] void StartGame(bool server);
+// game and ends the program with status 0. Returns only when the files could not be
+// saved (SaveConfigOrShowFailure shows why): nothing is started then.
+void StartGame(bool server);
 // As StartGame with the join lines; without an address it only says so and returns.
 void JoinGame();
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "d_mode.h"
 #include "i_platform.h"
@@ -204,8 +205,24 @@ TS_WindowAction *NewTestControlsAction() {
     return action;
 }
 
+bool SaveConfigOrShowFailure() {
+    std::vector<ConfigSaveFailure> failures;
+    if (M_SaveConfigFiles(&failures)) {
+        return true;
+    }
+    std::string text;
+    for (const ConfigSaveFailure &failure : failures) {
+        text += M_StringJoin(text.empty() ? "" : "\n\n", "Failed to save configuration file\n", failure.path,
+                             "\n", failure.reason);
+    }
+    TS_MessageBox(nullptr, "%s", text.c_str());
+    return false;
+}
+
 void LAUNCH_SaveAndLaunch() {
-    M_SaveConfigFiles();
+    if (!SaveConfigOrShowFailure()) {
+        return;
+    }
     TS_ShutdownDesktop();
     std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
     LAUNCH_AddOwnArguments(*context);

@@ -61,7 +61,13 @@ void LAUNCH_TestControls();
 // keyboard, mouse and gamepad windows put it in their centre slot.
 TS_WindowAction *NewTestControlsAction();
 
+// Saves both configuration files while the windows are open. When either cannot be
+// written, a message box names each such file and the reason (as does stderr), and
+// the result is false.
+bool SaveConfigOrShowFailure();
+
 // The main menu's launch entry: saves both configuration files, closes every window
 // and shuts the text screen down, starts the game with this program's own arguments
-// and ends the program with status 0, whatever the game returned.
-[[noreturn]] void LAUNCH_SaveAndLaunch();
+// and ends the program with status 0, whatever the game returned. Returns only when
+// the files could not be saved (SaveConfigOrShowFailure): nothing is started then.
+void LAUNCH_SaveAndLaunch();

@@ -139,9 +139,6 @@ void LaunchPressed(TS_Widget *, void *) {
     LAUNCH_SaveAndLaunch();
 }
 
-// Any non-null pointer asks QuitAnswer to save.
-int save_answer = 1;
-
 }  // namespace
 
 void SetSetupTitle() {
@@ -234,7 +231,7 @@ void ConfirmQuit(TS_Widget *, void *) {
     TS_AddWidget(window, label);
     TS_AddWidget(window, TS_NewStrut(24, 0));
 
-    TS_Button *yes = TS_NewButton2("  Yes  ", QuitAnswer, &save_answer);
+    TS_Button *yes = TS_NewButton2("  Yes  ", QuitAnswer, window);
     TS_SetWidgetAlign(yes, TS_ALIGN_CENTER);
     TS_AddWidget(window, yes);
     TS_Button *no = TS_NewButton2("  No   ", QuitAnswer, nullptr);
@@ -247,8 +244,10 @@ void ConfirmQuit(TS_Widget *, void *) {
 }
 
 void QuitAnswer(TS_Widget *, void *user_data) {
-    if (user_data != nullptr) {
-        M_SaveConfigFiles();
+    if (user_data != nullptr && !SaveConfigOrShowFailure()) {
+        // Back to the main menu: the user may fix the cause, or quit without saving.
+        TS_CloseWindow(static_cast<TS_Window *>(user_data));
+        return;
     }
     TS_ShutdownDesktop();
     std::exit(0);

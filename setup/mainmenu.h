@@ -28,8 +28,10 @@ void OpenMainMenu();
 // The main menu's Quit action: asks whether to save before ending the program.
 void ConfirmQuit(TS_Widget *widget, void *user_data);
 
-// The confirmation's buttons: a non-null user_data saves both files first; then every
-// window and the screen are closed and the program ends with status 0.
+// The confirmation's buttons: every window and the screen are closed and the program
+// ends with status 0. "Yes" passes its window as user_data, which saves both files
+// first; when that fails, the failure is shown and that window closed instead, back to
+// the main menu.
 void QuitAnswer(TS_Widget *widget, void *user_data);
 
 // The main menu's key listener, which watches for a hidden key sequence. Keys are

@@ -22,6 +22,7 @@
 #include "config_values.h"
 #include "d_mode.h"
 #include "dialog_steps.h"
+#include "execute_game.h"
 #include "isolation.h"
 #include "launch.h"
 #include "launch_support.h"
@@ -277,6 +278,47 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
                       (std::vector<std::string>{"mouse_sensitivity 7", "nickname Ada"}));
             EXPECT_EQ(LogValues("var-extra"), (std::vector<std::string>{"fullscreen 0", "autoload_path "}));
         }
+    }
+}
+
+// Every flow that saves and starts the game saves first, with the windows open: when a
+// file cannot be written the failure is shown, nothing is started and the user stays
+// where they were, edits kept.
+TEST_F(LaunchFlowsTest, FailedSaveShowsWhyAndStartsNothing) {
+    struct Case {
+        const char *name;
+        void (*launch)();
+    };
+    const Case cases[] = {
+        {"save and launch", LAUNCH_SaveAndLaunch},
+        {"start", [] { StartGame(true); }},
+        {"warp", [] { StartGame(false); }},
+        {"join", [] { JoinGame(); }},
+    };
+    multiplayer_settings.connect_address = "127.0.0.1";
+    fs::remove(TestDir() / "default.cfg");
+    fs::create_directory(TestDir() / "default.cfg");
+    const std::string path = (TestDir() / "default.cfg").string();
+    OpenScreenWithWindow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fullscreen = 0;
+        testing::internal::CaptureStderr();
+        c.launch();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Failed to save configuration file '" + path + "': " + strerror(EISDIR) + "\n");
+        ASSERT_EQ(TS_NumWindows(), 2);
+        TS_DrawDesktop();
+        EXPECT_TRUE(tamber_test::Shown("Failed to save configuration file"));
+        EXPECT_TRUE(tamber_test::Shown(path));
+        EXPECT_TRUE(tamber_test::Shown(strerror(EISDIR)));
+        EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+        EXPECT_TRUE(DirEntries(temp_dir).empty());
+        EXPECT_EQ(ReadFile(TestDir() / "tamber-zarn.cfg"),
+                  "fullscreen                    0\nautoload_path                 \"\"\n");
+        TS_CloseWindow(TS_GetActiveWindow());
+        EXPECT_EQ(TS_GetActiveWindow(), control_window);
+        fs::remove(TestDir() / "tamber-zarn.cfg");
     }
 }
 

@@ -2,6 +2,8 @@
 // sequence with what it sets.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +118,30 @@ TEST_F(MenuKeysTest, QuitAnswers) {
             std::filesystem::remove(TestDir() / game.extra);
         }
     }
+}
+
+// "Yes" with a file that cannot be written: the failure is shown with the file and the
+// reason, the other file is still saved, and the program stays on the main menu.
+TEST_F(MenuKeysTest, YesWithAFailedSaveStaysOnTheMenuAndSaysWhy) {
+    std::filesystem::create_directory(TestDir() / "default.cfg");
+    Open(GAMES[0]);
+    const std::string path = (TestDir() / "default.cfg").string();
+    Press(SDL_SCANCODE_ESCAPE);
+    testing::internal::CaptureStderr();
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to save configuration file '" + path + "': " + strerror(EISDIR) + "\n");
+    ASSERT_EQ(TS_NumWindows(), 2);
+    TS_DrawDesktop();
+    EXPECT_TRUE(Shown("Failed to save configuration file"));
+    EXPECT_TRUE(Shown(path));
+    EXPECT_TRUE(Shown(strerror(EISDIR)));
+    EXPECT_FALSE(Shown("Save settings?"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(TestDir() / "tamber-zarn.cfg"));
+
+    Press(SDL_SCANCODE_ESCAPE);  // closes the message
+    EXPECT_EQ(TS_NumWindows(), 1);
+    EXPECT_EQ(TS_GetActiveWindow(), menu_);
 }
 
 // "No" leaves files that were there exactly as they were.
