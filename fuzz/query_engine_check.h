@@ -36,7 +36,9 @@ inline std::uint32_t Ticks() {
 inline bool InitClient() {
     return true;
 }
-inline void Send(NetAddress *, NetPacket *) {}
+inline bool Send(NetAddress *, NetPacket *) {
+    return true;
+}
 
 inline bool Receive(NetAddress **addr, NetPacket **packet) {
     if (waiting.empty()) {
@@ -64,14 +66,22 @@ inline void Free(NetAddress *) {
     ++frees;
 }  // the parties are static; count instead
 
-inline NetAddress *Resolve(const char *text) {
-    for (Party &party : parties) {
-        if (std::strcmp(party.name, text) == 0) {
-            return &party.address;
+// Lookups are settled at once: the lookup's number is the party's index + 1, or 0.
+inline int StartLookup(const char *text) {
+    for (std::size_t i = 0; i < std::size(parties); ++i) {
+        if (std::strcmp(parties[i].name, text) == 0) {
+            return static_cast<int>(i) + 1;
         }
     }
-    return nullptr;
+    return 0;
 }
+
+inline bool FinishLookup(int lookup, NetAddress **addr) {
+    *addr = lookup > 0 ? &parties[lookup - 1].address : nullptr;
+    return true;
+}
+
+inline void CancelLookup(int) {}
 
 inline NetModule module = {
     .init_client = InitClient,
@@ -80,7 +90,9 @@ inline NetModule module = {
     .recv_packet = Receive,
     .address_text = Text,
     .free_address = Free,
-    .resolve_address = Resolve,
+    .start_lookup = StartLookup,
+    .finish_lookup = FinishLookup,
+    .cancel_lookup = CancelLookup,
 };
 
 inline void Ignore(NetAddress *, const ServerQueryData *, int, void *) {}

@@ -13,7 +13,8 @@ struct NetModule {
     // Opens the transport listening on its port.
     bool (*init_server)();
     // Sends one packet; &net_broadcast_address means everyone on the local network.
-    void (*send_packet)(NetAddress *addr, NetPacket *packet);
+    // False, after one line on stderr, when it could not be sent.
+    bool (*send_packet)(NetAddress *addr, NetPacket *packet);
     // Fetches one waiting packet without blocking: a new packet the caller frees, and the
     // sender's address (no reference added).
     bool (*recv_packet)(NetAddress **addr, NetPacket **packet);
@@ -21,8 +22,14 @@ struct NetModule {
     void (*address_text)(NetAddress *addr, char *buffer, int buffer_len);
     // Destroys an address whose last reference was released.
     void (*free_address)(NetAddress *addr);
-    // The address for a text form, or nullptr when it does not resolve (no reference added).
-    NetAddress *(*resolve_address)(const char *text);
+    // Starts turning a text form into an address without waiting for a name server; the
+    // lookup's number (never 0) is for finish_lookup.
+    int (*start_lookup)(const char *text);
+    // True once the lookup is over, with the address (no reference added) or nullptr when
+    // the text does not resolve; the lookup is then gone. False while it runs.
+    bool (*finish_lookup)(int lookup, NetAddress **addr);
+    // Abandons a lookup that has not been finished; it is gone at once.
+    void (*cancel_lookup)(int lookup);
 };
 
 // IPv4 host and UDP port, both in network byte order.

@@ -21,15 +21,38 @@ void NET_AddModule(NetContext *context, NetModule *module) {
     context->modules[context->num_modules++] = module;
 }
 
-NetAddress *NET_ResolveInContext(NetContext *context, const char *text) {
-    for (int i = 0; i < context->num_modules; ++i) {
-        NetAddress *addr = context->modules[i]->resolve_address(text);
-        if (addr != nullptr) {
-            NET_RetainAddress(addr);
-            return addr;
+NetLookup NET_StartLookupInContext(NetContext *context, const char *text) {
+    NetLookup lookup = {.context = context, .text = text, .module_index = 0, .lookup = 0};
+    if (context->num_modules > 0) {
+        lookup.lookup = context->modules[0]->start_lookup(text);
+    }
+    return lookup;
+}
+
+bool NET_FinishLookupInContext(NetLookup *lookup, NetAddress **addr) {
+    NetContext *context = lookup->context;
+    *addr = nullptr;
+    while (lookup->module_index < context->num_modules) {
+        NetModule *module = context->modules[lookup->module_index];
+        if (!module->finish_lookup(lookup->lookup, addr)) {
+            return false;
+        }
+        if (*addr != nullptr) {
+            NET_RetainAddress(*addr);
+            return true;
+        }
+        // This module does not know the text: the next one is asked.
+        if (++lookup->module_index < context->num_modules) {
+            lookup->lookup = context->modules[lookup->module_index]->start_lookup(lookup->text.c_str());
         }
     }
-    return nullptr;
+    return true;
+}
+
+void NET_CancelLookupInContext(NetLookup *lookup) {
+    if (lookup->module_index < lookup->context->num_modules) {
+        lookup->context->modules[lookup->module_index]->cancel_lookup(lookup->lookup);
+    }
 }
 
 bool NET_ReceiveInContext(NetContext *context, NetAddress **addr, NetPacket **packet) {
@@ -42,10 +65,12 @@ bool NET_ReceiveInContext(NetContext *context, NetAddress **addr, NetPacket **pa
     return false;
 }
 
-void NET_BroadcastInContext(NetContext *context, NetPacket *packet) {
+bool NET_BroadcastInContext(NetContext *context, NetPacket *packet) {
+    bool sent = false;
     for (int i = 0; i < context->num_modules; ++i) {
-        context->modules[i]->send_packet(&net_broadcast_address, packet);
+        sent = context->modules[i]->send_packet(&net_broadcast_address, packet) || sent;
     }
+    return sent;
 }
 
 void NET_RetainAddress(NetAddress *addr) {
@@ -75,6 +100,6 @@ const char *NET_AddressText(NetAddress *addr) {
     return buffer;
 }
 
-void NET_SendToAddress(NetAddress *addr, NetPacket *packet) {
-    addr->module->send_packet(addr, packet);
+bool NET_SendToAddress(NetAddress *addr, NetPacket *packet) {
+    return addr->module->send_packet(addr, packet);
 }

@@ -1,20 +1,25 @@
 // The server query engine.
 //
 // Call flow: a search starts with NET_QueryLocalNetwork (one broadcast entry) or
-// NET_MasterQuery (one master entry); the caller then runs NET_QueryStep repeatedly,
-// and each step makes three passes:
-//   1. Expire: entries queried QUERY_MAX_ATTEMPTS times and silent for longer than
+// NET_MasterQuery (the master's name looked up, then one master entry); the caller then
+// runs NET_QueryStep repeatedly, and each step makes four passes:
+//   1. Lookups: names whose lookup has ended become entries (the master's, or a listed
+//      server's) in the order of the list; a name that does not resolve is skipped.
+//   2. Expire: entries queried QUERY_MAX_ATTEMPTS times and silent for longer than
 //      QUERY_RESEND_MS give up.
-//   2. Send: when QUERY_SEND_SPACING_MS have passed since the last send, the first
-//      entry that is queued, or waiting longer than QUERY_RESEND_MS, is queried.
-//   3. Receive: one packet. The master's list adds server entries; a server's answer
-//      completes its entry (or creates one while a broadcast is outstanding) and goes
-//      to the callback. Everything else is dropped.
-// The search is over when every entry has answered or given up.
+//   3. Send: when QUERY_SEND_SPACING_MS have passed since the last send, the first
+//      entry that is queued, or waiting longer than QUERY_RESEND_MS, is queried; an
+//      entry whose query cannot be sent gives up.
+//   4. Receive: one packet. The master's first list adds server entries; a server's
+//      answer completes its entry (or creates one while a broadcast is outstanding) and
+//      goes to the callback. Everything else is dropped.
+// The search is over when no lookup runs and every entry has answered or given up. It
+// holds at most QUERY_MAX_ENTRIES entries; addresses beyond them are ignored.
 #include "net_query.h"
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "i_timer.h"
@@ -27,33 +32,34 @@ namespace {
 NetModule *query_module = &net_sdl_module;
 NetContext *query_context = nullptr;
 std::vector<QueryEntry> entries;
+std::unordered_map<const NetAddress *, std::size_t> entry_of_address;
+// The master's name while it is looked up, and the listed names still looked up, in
+// the order of the list.
+std::optional<NetLookup> master_lookup;
+std::vector<NetLookup> server_lookups;
 
 // Kept across searches, so a new search also waits out the spacing.
 int last_query_time = 0;
 
-void SendTypeOnly(NetAddress *addr, unsigned int type, bool broadcast) {
+// False when the packet could not be sent.
+bool SendTypeOnly(NetAddress *addr, unsigned int type, bool broadcast) {
     NetPacket *packet = NET_PacketNew(0);
     NET_PacketWriteU16(packet, type);
-    if (broadcast) {
-        NET_BroadcastInContext(query_context, packet);
-    } else {
-        NET_SendToAddress(addr, packet);
-    }
+    const bool sent =
+        broadcast ? NET_BroadcastInContext(query_context, packet) : NET_SendToAddress(addr, packet);
     NET_PacketFree(packet);
+    return sent;
 }
 
-void SendQuery(const QueryEntry &entry) {
+bool SendQuery(const QueryEntry &entry) {
     switch (entry.kind) {
         case QUERY_TARGET_MASTER:
-            SendTypeOnly(entry.address, NET_MASTER_PACKET_TYPE_QUERY, false);
-            SendTypeOnly(entry.address, NET_MASTER_PACKET_TYPE_QUERY_FOLLOWUP, false);
-            break;
+            return SendTypeOnly(entry.address, NET_MASTER_PACKET_TYPE_QUERY, false) &&
+                   SendTypeOnly(entry.address, NET_MASTER_PACKET_TYPE_QUERY_FOLLOWUP, false);
         case QUERY_TARGET_BROADCAST:
-            SendTypeOnly(nullptr, NET_PACKET_TYPE_QUERY, true);
-            break;
+            return SendTypeOnly(nullptr, NET_PACKET_TYPE_QUERY, true);
         default:
-            SendTypeOnly(entry.address, NET_PACKET_TYPE_QUERY, false);
-            break;
+            return SendTypeOnly(entry.address, NET_PACKET_TYPE_QUERY, false);
     }
 }
 
@@ -79,9 +85,9 @@ void SendNextQuery() {
         const bool due = entry.state == QUERY_TARGET_QUEUED ||
                          (entry.state == QUERY_TARGET_QUERIED && now - entry.query_time > QUERY_RESEND_MS);
         if (due) {
-            SendQuery(entry);
+            // A query that cannot leave (no route, a bad port) will never be answered.
+            entry.state = SendQuery(entry) ? QUERY_TARGET_QUERIED : QUERY_TARGET_NO_RESPONSE;
             ++entry.attempts;
-            entry.state = QUERY_TARGET_QUERIED;
             entry.query_time = now;
             last_query_time = now;
             return;
@@ -89,14 +95,67 @@ void SendNextQuery() {
     }
 }
 
-// The master's list: every address that resolves becomes a server entry, once.
+void AddEntry(int kind, NetAddress *addr) {
+    QueryEntry entry{};
+    entry.kind = kind;
+    entry.state = QUERY_TARGET_QUEUED;
+    entry.address = addr;
+    NET_RetainAddress(addr);
+    entry_of_address.emplace(addr, entries.size());
+    entries.push_back(entry);
+}
+
+// Takes the reference from a lookup; nothing for nullptr.
+void AddServerEntry(NetAddress *addr) {
+    if (addr != nullptr) {
+        NET_FindQueryEntry(addr, true);
+        NET_DropAddress(addr);
+    }
+}
+
+void FinishMasterLookup() {
+    NetAddress *addr;
+    if (!master_lookup.has_value() || !NET_FinishLookupInContext(&*master_lookup, &addr)) {
+        return;
+    }
+    if (addr == nullptr) {
+        std::fprintf(stderr, "Warning: Failed to resolve address for master server: %s\n",
+                     master_lookup->text.c_str());
+    } else {
+        AddEntry(QUERY_TARGET_MASTER, addr);
+        NET_DropAddress(addr);
+    }
+    master_lookup.reset();
+}
+
+// Names whose lookup has ended become entries, in the order of the list.
+void FinishServerLookups() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < server_lookups.size(); ++i) {
+        NetAddress *addr;
+        if (NET_FinishLookupInContext(&server_lookups[i], &addr)) {
+            AddServerEntry(addr);
+        } else {
+            if (kept != i) {
+                server_lookups[kept] = std::move(server_lookups[i]);
+            }
+            ++kept;
+        }
+    }
+    server_lookups.resize(kept);
+}
+
+// The master's list: every address that resolves becomes a server entry, once. Names
+// that need a name server join the entries when their lookup ends.
 void ReadMasterList(NetAddress *master_address, NetPacket *packet) {
     const char *text;
     while ((text = NET_PacketReadString(packet)) != nullptr) {
-        NetAddress *addr = NET_ResolveInContext(query_context, text);
-        if (addr != nullptr) {
-            NET_FindQueryEntry(addr, true);
-            NET_DropAddress(addr);
+        NetLookup lookup = NET_StartLookupInContext(query_context, text);
+        NetAddress *addr;
+        if (NET_FinishLookupInContext(&lookup, &addr)) {
+            AddServerEntry(addr);
+        } else {
+            server_lookups.push_back(std::move(lookup));
         }
     }
     // Entries may have moved while the list added to them; the master is found again.
@@ -123,6 +182,9 @@ void HandleServerAnswer(NetAddress *addr, NetPacket *packet, NetQueryCallback ca
         }
         const int broadcast_time = broadcast->query_time;
         entry = NET_FindQueryEntry(addr, true);
+        if (entry == nullptr) {
+            return;  // the search holds all the entries it may
+        }
         entry->state = QUERY_TARGET_QUERIED;
         entry->query_time = broadcast_time;
     }
@@ -146,8 +208,10 @@ void ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
     if (addr != nullptr) {
         QueryEntry *entry = NET_FindQueryEntry(addr, false);
         if (entry != nullptr && entry->kind == QUERY_TARGET_MASTER) {
+            // One list per search: a master that has answered adds nothing more.
             unsigned int type;
-            if (NET_PacketReadU16(packet, &type) && type == NET_MASTER_PACKET_TYPE_QUERY_RESPONSE) {
+            if (entry->state != QUERY_TARGET_RESPONDED && NET_PacketReadU16(packet, &type) &&
+                type == NET_MASTER_PACKET_TYPE_QUERY_RESPONSE) {
                 ReadMasterList(addr, packet);
             }
         } else {
@@ -156,15 +220,6 @@ void ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
     }
     NET_DropAddress(addr);
     NET_PacketFree(packet);
-}
-
-void AddEntry(int kind, NetAddress *addr) {
-    QueryEntry entry{};
-    entry.kind = kind;
-    entry.state = QUERY_TARGET_QUEUED;
-    entry.address = addr;
-    NET_RetainAddress(addr);
-    entries.push_back(entry);
 }
 
 }  // namespace
@@ -194,6 +249,15 @@ void NET_ResetQueries() {
         NET_DropAddress(entry.address);
     }
     entries.clear();
+    entry_of_address.clear();
+    if (master_lookup.has_value()) {
+        NET_CancelLookupInContext(&*master_lookup);
+        master_lookup.reset();
+    }
+    for (NetLookup &lookup : server_lookups) {
+        NET_CancelLookupInContext(&lookup);
+    }
+    server_lookups.clear();
 }
 
 void NET_QueryLocalNetwork() {
@@ -203,24 +267,23 @@ void NET_QueryLocalNetwork() {
 
 bool NET_MasterQuery() {
     NET_ResetQueries();
-    const std::string master = NET_MasterServerAddress();
-    NetAddress *addr = NET_ResolveInContext(query_context, master.c_str());
-    if (addr == nullptr) {
-        std::fprintf(stderr, "Warning: Failed to resolve address for master server: %s\n", master.c_str());
-        return false;
-    }
-    AddEntry(QUERY_TARGET_MASTER, addr);
-    NET_DropAddress(addr);
-    return true;
+    master_lookup = NET_StartLookupInContext(query_context, NET_MasterServerAddress().c_str());
+    FinishMasterLookup();
+    return master_lookup.has_value() || !entries.empty();
 }
 
 bool NET_QueryStep(NetQueryCallback callback, void *user_data) {
     if (query_context == nullptr) {
         return false;  // no search was ever started
     }
+    FinishMasterLookup();
+    FinishServerLookups();
     ExpireEntries();
     SendNextQuery();
     ReceiveOnePacket(callback, user_data);
+    if (master_lookup.has_value() || !server_lookups.empty()) {
+        return true;
+    }
     for (const QueryEntry &entry : entries) {
         if (entry.state == QUERY_TARGET_QUEUED || entry.state == QUERY_TARGET_QUERIED) {
             return true;
@@ -230,13 +293,12 @@ bool NET_QueryStep(NetQueryCallback callback, void *user_data) {
 }
 
 QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create) {
-    for (QueryEntry &entry : entries) {
-        if (entry.address == addr) {
-            return &entry;
-        }
+    const auto found = entry_of_address.find(addr);
+    if (found != entry_of_address.end()) {
+        return &entries[found->second];
     }
     // Only the broadcast entry has no address; a server entry always has one.
-    if (!create || addr == nullptr) {
+    if (!create || addr == nullptr || entries.size() >= QUERY_MAX_ENTRIES) {
         return nullptr;
     }
     AddEntry(QUERY_TARGET_SERVER, addr);

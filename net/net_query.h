@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "net_defs.h"
@@ -23,6 +24,9 @@ enum : int {
 inline constexpr int QUERY_SEND_SPACING_MS = 50;
 inline constexpr int QUERY_RESEND_MS = 2000;  // resend when more than this has passed
 inline constexpr int QUERY_MAX_ATTEMPTS = 3;
+// Entries one search may hold, far above any real network or master list; answers from
+// further addresses are ignored, so forged answers cannot grow the search without bound.
+inline constexpr std::size_t QUERY_MAX_ENTRIES = 1024;
 
 // The master server's text address when TAMBER_MASTER_SERVER is not set.
 inline constexpr const char DEFAULT_MASTER_SERVER[] = "master.tamber-zarn.example:2342";
@@ -53,18 +57,22 @@ std::string NET_MasterServerAddress();
 void NET_QueryLocalNetwork();
 
 // Starts a search through the master server. False, after a warning on stderr, when its
-// address does not resolve; the search is then already over.
+// address does not resolve at once; the search is then already over. A host name is looked
+// up while the steps run, and when it does not resolve the first step after the lookup
+// gives the same warning and ends the search.
 bool NET_MasterQuery();
 
-// One step of the search: expire silent entries, send at most one query, handle at most
-// one received packet. True while any entry is still waiting to be queried or answered.
+// One step of the search: take the names whose lookup has ended, expire silent entries,
+// send at most one query, handle at most one received packet. Never waits. True while a
+// lookup runs or any entry is still waiting to be queried or answered.
 bool NET_QueryStep(NetQueryCallback callback, void *user_data);
 
-// Opens the transport on first use, then discards every entry.
+// Opens the transport on first use, then discards every entry and abandons the lookups.
 void NET_ResetQueries();
 
-// The first entry for this address (the broadcast entry for nullptr); with create, a new
-// server entry when there is none. The pointer is valid until the next entry is added.
+// The entry for this address (the broadcast entry for nullptr); with create, a new
+// server entry when there is none and the search holds fewer than QUERY_MAX_ENTRIES
+// (else nullptr). The pointer is valid until the next entry is added.
 QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create);
 
 // The entries of the current search in creation order (valid until the next entry is added).

@@ -1,11 +1,24 @@
 #include "net_sdl.h"
 
 #include <SDL_net.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "i_system.h"
 #include "m_argv.h"
@@ -18,7 +31,9 @@ NetModule net_sdl_module = {
     .recv_packet = NET_SDL_RecvPacket,
     .address_text = NET_SDL_FormatAddress,
     .free_address = NET_SDL_FreeAddress,
-    .resolve_address = NET_SDL_LookupHost,
+    .start_lookup = NET_SDL_StartLookup,
+    .finish_lookup = NET_SDL_FinishLookup,
+    .cancel_lookup = NET_SDL_CancelLookup,
 };
 
 namespace {
@@ -34,6 +49,37 @@ int port = DEFAULT_PORT;
 // The module's addresses; an empty slot is null. Not allocated until the first address.
 NetAddress **addr_table = nullptr;
 int addr_table_size = -1;
+// The slot of each address by host and port, and the empty slots (the last is used first).
+std::unordered_map<std::uint64_t, int> slot_of_address;
+std::vector<int> empty_slots;
+
+enum : int { LOOKUP_RUNNING, LOOKUP_FOUND, LOOKUP_NOT_FOUND };
+
+// One host name to look up. Whoever settles it writes host before outcome; the engine's
+// thread reads host after seeing the outcome.
+struct HostLookup {
+    std::string host_name;
+    std::atomic<bool> abandoned = false;
+    std::atomic<int> outcome = LOOKUP_RUNNING;
+    std::uint32_t host = 0;  // network byte order
+};
+
+// The worker's queue, shared with the worker: the program never waits for the worker,
+// which may still be inside getaddrinfo when the program ends.
+struct LookupQueue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<HostLookup>> waiting;
+};
+
+struct PendingLookup {
+    std::shared_ptr<HostLookup> host_lookup;
+    std::uint16_t port;  // network byte order
+};
+
+std::shared_ptr<LookupQueue> lookup_queue;
+std::unordered_map<int, PendingLookup> lookups;
+int last_lookup = 0;
 
 // Takes "-port" as the current port (both openings read it).
 void ReadPortOption() {
@@ -58,6 +104,80 @@ void FinishInit() {
         I_Error("NET_SDL: Unable to allocate the receive buffer: %s", SDLNet_GetError());
     }
     initialised = true;
+}
+
+std::uint64_t AddressKey(std::uint32_t host, std::uint16_t address_port) {
+    return (std::uint64_t{host} << 16) | address_port;
+}
+
+// Slots from..to-1 become empty, the lowest to be used first.
+void AddEmptySlots(int from, int to) {
+    for (int i = to - 1; i >= from; --i) {
+        empty_slots.push_back(i);
+    }
+}
+
+// "a.b.c.d", with ":port" unless the port is 2342; bounded by buffer_len.
+void FormatIp(std::uint32_t host_bytes, std::uint16_t address_port, char *buffer, int buffer_len) {
+    if (buffer_len <= 0) {
+        return;
+    }
+    const auto *host = reinterpret_cast<const std::uint8_t *>(&host_bytes);
+    int used = std::snprintf(buffer, static_cast<std::size_t>(buffer_len), "%i.%i.%i.%i", host[0], host[1],
+                             host[2], host[3]);
+    const int host_port = SDLNet_Read16(&address_port);
+    if (host_port != DEFAULT_PORT && used >= 0 && used < buffer_len) {
+        std::snprintf(buffer + used, static_cast<std::size_t>(buffer_len - used), ":%i", host_port);
+    }
+}
+
+// The IPv4 address of a host; flags AI_NUMERICHOST never asks a name server.
+bool ResolveIPv4(const char *host_name, int flags, std::uint32_t *host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = flags;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host_name, nullptr, &hints, &found) != 0) {
+        return false;
+    }
+    *host = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+void Settle(HostLookup *lookup, bool found, std::uint32_t host) {
+    lookup->host = host;
+    lookup->outcome.store(found ? LOOKUP_FOUND : LOOKUP_NOT_FOUND, std::memory_order_release);
+}
+
+void LookupWorker(std::shared_ptr<LookupQueue> queue) {
+    for (;;) {
+        std::shared_ptr<HostLookup> lookup;
+        {
+            std::unique_lock lock(queue->mutex);
+            queue->wake.wait(lock, [&] { return !queue->waiting.empty(); });
+            lookup = std::move(queue->waiting.front());
+            queue->waiting.pop_front();
+        }
+        if (!lookup->abandoned) {
+            std::uint32_t host = 0;
+            const bool found = ResolveIPv4(lookup->host_name.c_str(), 0, &host);
+            Settle(lookup.get(), found, host);
+        }
+    }
+}
+
+void QueueForWorker(std::shared_ptr<HostLookup> lookup) {
+    if (lookup_queue == nullptr) {
+        lookup_queue = std::make_shared<LookupQueue>();
+        std::thread(LookupWorker, lookup_queue).detach();
+    }
+    {
+        std::lock_guard lock(lookup_queue->mutex);
+        lookup_queue->waiting.push_back(std::move(lookup));
+    }
+    lookup_queue->wake.notify_one();
 }
 
 NetAddress **NewTable(int size) {
@@ -94,7 +214,7 @@ bool NET_SDL_InitServer() {
     return true;
 }
 
-void NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet) {
+bool NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet) {
     IPaddress destination;
     if (addr == &net_broadcast_address) {
         SDLNet_ResolveHost(&destination, nullptr, static_cast<Uint16>(port));
@@ -109,9 +229,17 @@ void NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet) {
     datagram.len = static_cast<int>(packet->length);
     datagram.maxlen = static_cast<int>(packet->capacity);
     datagram.address = destination;
+    // SDL2_net reports no reason; errno still holds the one sendto gave.
+    errno = 0;
     if (SDLNet_UDP_Send(udpsocket, -1, &datagram) == 0) {
-        I_Error("NET_SDL_SendPacket: Error transmitting packet: %s", SDLNet_GetError());
+        const int error = errno;
+        char to[32];
+        FormatIp(destination.host, destination.port, to, sizeof(to));
+        std::fprintf(stderr, "NET_SDL_SendPacket: Error transmitting packet to %s: %s\n", to,
+                     std::strerror(error));
+        return false;
     }
+    return true;
 }
 
 bool NET_SDL_RecvPacket(NetAddress **addr, NetPacket **packet) {
@@ -134,19 +262,10 @@ bool NET_SDL_RecvPacket(NetAddress **addr, NetPacket **packet) {
 }
 
 void NET_SDL_FormatAddress(NetAddress *addr, char *buffer, int buffer_len) {
-    if (buffer_len <= 0) {
-        return;
-    }
-    const auto *host = reinterpret_cast<const std::uint8_t *>(&addr->ip.host);
-    int used = std::snprintf(buffer, static_cast<std::size_t>(buffer_len), "%i.%i.%i.%i", host[0], host[1],
-                             host[2], host[3]);
-    const int host_port = SDLNet_Read16(&addr->ip.port);
-    if (host_port != DEFAULT_PORT && used >= 0 && used < buffer_len) {
-        std::snprintf(buffer + used, static_cast<std::size_t>(buffer_len - used), ":%i", host_port);
-    }
+    FormatIp(addr->ip.host, addr->ip.port, buffer, buffer_len);
 }
 
-NetAddress *NET_SDL_LookupHost(const char *text) {
+int NET_SDL_StartLookup(const char *text) {
     const std::string address = text;
     const std::size_t colon = address.find(':');
     std::string host_name = address;
@@ -155,56 +274,90 @@ NetAddress *NET_SDL_LookupHost(const char *text) {
         host_name = address.substr(0, colon);
         address_port = std::atoi(address.c_str() + colon + 1);
     }
-    IPaddress ip;
-    if (SDLNet_ResolveHost(&ip, host_name.c_str(), static_cast<Uint16>(address_port)) != 0) {
-        return nullptr;
+    auto host_lookup = std::make_shared<HostLookup>();
+    host_lookup->host_name = host_name;
+    std::uint32_t host = 0;
+    if (host_name.empty()) {
+        Settle(host_lookup.get(), false, 0);
+    } else if (ResolveIPv4(host_name.c_str(), AI_NUMERICHOST, &host)) {
+        Settle(host_lookup.get(), true, host);
+    } else {
+        QueueForWorker(host_lookup);
     }
-    return NET_SDL_InternAddress(ip.host, ip.port);
+    last_lookup = last_lookup % INT_MAX + 1;
+    std::uint16_t network_port;
+    SDLNet_Write16(static_cast<Uint16>(address_port), &network_port);
+    lookups[last_lookup] = PendingLookup{.host_lookup = std::move(host_lookup), .port = network_port};
+    return last_lookup;
+}
+
+bool NET_SDL_FinishLookup(int lookup, NetAddress **addr) {
+    *addr = nullptr;
+    const auto found = lookups.find(lookup);
+    if (found == lookups.end()) {
+        return true;
+    }
+    const HostLookup &host_lookup = *found->second.host_lookup;
+    const int outcome = host_lookup.outcome.load(std::memory_order_acquire);
+    if (outcome == LOOKUP_RUNNING) {
+        return false;
+    }
+    if (outcome == LOOKUP_FOUND) {
+        *addr = NET_SDL_InternAddress(host_lookup.host, found->second.port);
+    }
+    lookups.erase(found);
+    return true;
+}
+
+void NET_SDL_CancelLookup(int lookup) {
+    const auto found = lookups.find(lookup);
+    if (found != lookups.end()) {
+        found->second.host_lookup->abandoned = true;
+        lookups.erase(found);
+    }
 }
 
 NetAddress *NET_SDL_InternAddress(std::uint32_t host, std::uint16_t address_port) {
     if (addr_table == nullptr) {
         addr_table_size = FIRST_TABLE_SIZE;
         addr_table = NewTable(addr_table_size);
+        AddEmptySlots(0, addr_table_size);
     }
-    int empty_slot = -1;
-    for (int i = 0; i < addr_table_size; ++i) {
-        NetAddress *entry = addr_table[i];
-        if (entry == nullptr) {
-            if (empty_slot < 0) {
-                empty_slot = i;
-            }
-        } else if (entry->ip.host == host && entry->ip.port == address_port) {
-            return entry;
-        }
+    const std::uint64_t key = AddressKey(host, address_port);
+    const auto found = slot_of_address.find(key);
+    if (found != slot_of_address.end()) {
+        return addr_table[found->second];
     }
-    if (empty_slot < 0) {
+    if (empty_slots.empty()) {
         NetAddress **bigger = NewTable(addr_table_size * 2);
         std::memcpy(bigger, addr_table, sizeof(NetAddress *) * addr_table_size);
         Z_Free(addr_table);
         addr_table = bigger;
-        empty_slot = addr_table_size;
+        AddEmptySlots(addr_table_size, addr_table_size * 2);
         addr_table_size *= 2;
     }
+    const int slot = empty_slots.back();
+    empty_slots.pop_back();
     auto *addr = static_cast<NetAddress *>(Z_Malloc(sizeof(NetAddress), PU_STATIC, nullptr));
     addr->module = &net_sdl_module;
     addr->refcount = 0;
     addr->handle = &addr->ip;
     addr->ip.host = host;
     addr->ip.port = address_port;
-    addr_table[empty_slot] = addr;
+    addr_table[slot] = addr;
+    slot_of_address.emplace(key, slot);
     return addr;
 }
 
 void NET_SDL_FreeAddress(NetAddress *addr) {
-    for (int i = 0; i < addr_table_size; ++i) {
-        if (addr_table[i] == addr) {
-            addr_table[i] = nullptr;
-            Z_Free(addr);
-            return;
-        }
+    const auto found = slot_of_address.find(AddressKey(addr->ip.host, addr->ip.port));
+    if (found == slot_of_address.end() || addr_table[found->second] != addr) {
+        I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
     }
-    I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
+    addr_table[found->second] = nullptr;
+    empty_slots.push_back(found->second);
+    slot_of_address.erase(found);
+    Z_Free(addr);
 }
 
 int NET_SDL_LocalPort() {

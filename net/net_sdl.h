@@ -3,7 +3,9 @@
 #include "net_defs.h"
 
 // IPv4 UDP through SDL2_net. Text addresses are "host" or "host:port"; the port
-// defaults to the current one (2342, or "-port"). Transport failures are fatal.
+// defaults to the current one (2342, or "-port"). A socket that cannot be opened is
+// fatal; a packet that cannot be sent is reported and the caller goes on. Host names are
+// looked up on a worker thread that only calls getaddrinfo.
 extern NetModule net_sdl_module;
 
 inline constexpr int DEFAULT_PORT = 2342;
@@ -14,13 +16,19 @@ bool NET_SDL_InitClient();
 // Opens a socket on the current port (2342, or "-port", read the first time).
 bool NET_SDL_InitServer();
 
-void NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet);
+// False, after "NET_SDL_SendPacket: Error transmitting packet to ADDRESS: REASON" on
+// stderr, when the datagram could not be sent.
+bool NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet);
 bool NET_SDL_RecvPacket(NetAddress **addr, NetPacket **packet);
 
 // "a.b.c.d", with ":port" appended unless the port is 2342.
 void NET_SDL_FormatAddress(NetAddress *addr, char *buffer, int buffer_len);
 void NET_SDL_FreeAddress(NetAddress *addr);
-NetAddress *NET_SDL_LookupHost(const char *text);
+
+// A dotted address (or an empty host) is settled at once; a host name goes to the worker.
+int NET_SDL_StartLookup(const char *text);
+bool NET_SDL_FinishLookup(int lookup, NetAddress **addr);
+void NET_SDL_CancelLookup(int lookup);
 
 // The one address object for this host and port (network byte order), created when new
 // with no reference.

@@ -4,6 +4,7 @@
 // the search is over the step removes itself. A row's button runs SelectServer.
 #include "server_list.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -108,7 +109,11 @@ void AddServerRow(NetAddress *addr, const ServerQueryData *data, int ping, void 
         std::snprintf(count, sizeof(count), "(%d/%d) ", data->players, data->max_players);
         description = count;
     }
-    description += data->description;
+    // A line feed (which the packet rules let through) or any other control character
+    // would break the row over several lines.
+    for (const char c : data->description) {
+        description += std::iscntrl(static_cast<unsigned char>(c)) ? ' ' : c;
+    }
     if (description.size() > MAX_DESCRIPTION) {
         description.resize(MAX_DESCRIPTION);
     }

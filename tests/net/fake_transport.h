@@ -43,12 +43,19 @@ class FakeTransport {
     static int Now() { return static_cast<int>(ticks - base); }
     static void SetNow(int ms) { ticks = base + static_cast<std::uint32_t>(ms); }
 
-    // Names that resolve; every other name does not.
+    // Names that resolve; every other name does not. A lookup of a slow name runs until
+    // the name leaves the set.
     static inline std::set<std::string> resolvable;
+    static inline std::set<std::string> slow;
     static inline std::vector<SentPacket> sent;
     static inline std::deque<IncomingPacket> incoming;
     static inline std::vector<std::string> freed;  // names of addresses freed, in order
     static inline int init_calls = 0;
+    // Names (or "*") whose packets are recorded but reported as not sent.
+    static inline std::set<std::string> unsendable;
+    // Lookups started and not yet finished or cancelled, by number.
+    static inline std::map<int, std::string> lookups;
+    static inline std::vector<std::string> cancelled;
 
     static void Deliver(const std::string &from, const std::string &bytes) {
         incoming.push_back({from, bytes});
@@ -92,10 +99,11 @@ class FakeTransport {
         return true;
     }
 
-    static void Send(NetAddress *addr, NetPacket *packet) {
+    static bool Send(NetAddress *addr, NetPacket *packet) {
         std::string to = addr == &net_broadcast_address ? "*" : NameOf(addr);
         EXPECT_TRUE(to == "*" || addr->refcount > 0) << "sent to an address nobody holds: " << to;
         sent.push_back({to, std::string(reinterpret_cast<char *>(packet->bytes), packet->length), Now()});
+        return unsendable.count(to) == 0;
     }
 
     static bool Receive(NetAddress **addr, NetPacket **packet) {
@@ -122,11 +130,25 @@ class FakeTransport {
         addresses.erase(name);
     }
 
-    static NetAddress *Resolve(const char *text) {
-        if (resolvable.count(text) == 0) {
-            return nullptr;
+    static int StartLookup(const char *text) {
+        static int last = 0;
+        lookups[++last] = text;
+        return last;
+    }
+
+    static bool FinishLookup(int lookup, NetAddress **addr) {
+        const std::string name = lookups.at(lookup);
+        if (slow.count(name) != 0) {
+            return false;
         }
-        return Address(text);
+        lookups.erase(lookup);
+        *addr = resolvable.count(name) != 0 ? Address(name) : nullptr;
+        return true;
+    }
+
+    static void CancelLookup(int lookup) {
+        cancelled.push_back(lookups.at(lookup));
+        lookups.erase(lookup);
     }
 };
 
@@ -137,7 +159,9 @@ inline NetModule FakeTransport::module = {
     .recv_packet = Receive,
     .address_text = Text,
     .free_address = Free,
-    .resolve_address = Resolve,
+    .start_lookup = StartLookup,
+    .finish_lookup = FinishLookup,
+    .cancel_lookup = CancelLookup,
 };
 
 }  // namespace tamber_test

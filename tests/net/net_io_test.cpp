@@ -21,6 +21,7 @@ NetModule second_module = {
     .send_packet =
         [](NetAddress *addr, NetPacket *) {
             second_calls.push_back(addr == &net_broadcast_address ? "broadcast" : "send");
+            return true;
         },
     .recv_packet =
         [](NetAddress **addr, NetPacket **packet) {
@@ -31,10 +32,19 @@ NetModule second_module = {
         },
     .address_text = [](NetAddress *, char *buffer, int size) { std::snprintf(buffer, size, "%s", "second"); },
     .free_address = [](NetAddress *) { second_calls.push_back("free"); },
-    .resolve_address = [](const char *text) -> NetAddress * {
-        const std::string name = text;
-        return name == "both" ? &second_both : name == "second" ? &second_only : nullptr;
-    },
+    // Settled at once: 1 for "both", 2 for "second", 3 for anything else.
+    .start_lookup =
+        [](const char *text) {
+            const std::string name = text;
+            second_calls.push_back("lookup " + name);
+            return name == "both" ? 1 : name == "second" ? 2 : 3;
+        },
+    .finish_lookup =
+        [](int lookup, NetAddress **addr) {
+            *addr = lookup == 1 ? &second_both : lookup == 2 ? &second_only : nullptr;
+            return true;
+        },
+    .cancel_lookup = [](int) { second_calls.push_back("cancel"); },
 };
 
 class NetIoTest : public testing::Test {
@@ -50,7 +60,7 @@ class NetIoTest : public testing::Test {
     NetContext *context = nullptr;
 };
 
-TEST_F(NetIoTest, ModulesAreAskedInOrderAndTheCallerGetsAReference) {
+TEST_F(NetIoTest, LookupsAskTheModulesInOrderAndTheCallerGetsAReference) {
     struct Case {
         const char *text;
         NetModule *module;  // nullptr: does not resolve
@@ -63,7 +73,9 @@ TEST_F(NetIoTest, ModulesAreAskedInOrderAndTheCallerGetsAReference) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        NetAddress *addr = NET_ResolveInContext(context, c.text);
+        NetLookup lookup = NET_StartLookupInContext(context, c.text);
+        NetAddress *addr = nullptr;
+        ASSERT_TRUE(NET_FinishLookupInContext(&lookup, &addr));
         if (c.module == nullptr) {
             EXPECT_EQ(addr, nullptr);
             continue;
@@ -74,7 +86,29 @@ TEST_F(NetIoTest, ModulesAreAskedInOrderAndTheCallerGetsAReference) {
         NET_DropAddress(addr);
     }
     EXPECT_EQ(FakeTransport::freed, (std::vector<std::string>{"both", "first"}));
-    EXPECT_EQ(second_calls, (std::vector<std::string>{"free"}));
+    EXPECT_EQ(second_calls, (std::vector<std::string>{"lookup second", "free", "lookup neither"}));
+    EXPECT_TRUE(FakeTransport::lookups.empty());
+}
+
+TEST_F(NetIoTest, LookupRunsUntilTheModuleAskedHasAnswered) {
+    FakeTransport::slow = {"first", "second"};
+    NetLookup first = NET_StartLookupInContext(context, "first");
+    NetAddress *addr = nullptr;
+    EXPECT_FALSE(NET_FinishLookupInContext(&first, &addr));
+    FakeTransport::slow.erase("first");
+    ASSERT_TRUE(NET_FinishLookupInContext(&first, &addr));
+    ASSERT_NE(addr, nullptr);
+    EXPECT_EQ(FakeTransport::NameOf(addr), "first");
+
+    // The second module is asked only once the first has said no; an abandoned lookup
+    // is gone from the module asked.
+    NetLookup second = NET_StartLookupInContext(context, "second");
+    EXPECT_FALSE(NET_FinishLookupInContext(&second, &addr));
+    EXPECT_TRUE(second_calls.empty());
+    NET_CancelLookupInContext(&second);
+    EXPECT_EQ(FakeTransport::cancelled, (std::vector<std::string>{"second"}));
+    EXPECT_TRUE(FakeTransport::lookups.empty());
+    EXPECT_TRUE(second_calls.empty());
 }
 
 TEST_F(NetIoTest, ReceiveTakesTheFirstModuleThatHasAPacket) {

@@ -11,57 +11,26 @@
 #include <thread>
 #include <vector>
 
+#include "broadcast_route.h"
 #include "m_argv.h"
 #include "net_io.h"
 #include "net_sdl.h"
+#include "raw_socket.h"
+#include "sdl_lookup.h"
 #include "z_zone.h"
 
 namespace {
 
-// A plain socket on 127.0.0.1 standing for a remote party.
-class RawSocket {
-  public:
-    explicit RawSocket(int port = 0) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        bound_ = bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-        timeval timeout = {20, 0};  // a lost datagram fails the test instead of hanging it
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    }
-    ~RawSocket() { close(fd_); }
+using tamber_test::LookUpNow;
+using tamber_test::RawSocket;
 
-    bool bound() const { return bound_; }
-
-    int Port() const {
-        sockaddr_in address{};
-        socklen_t size = sizeof(address);
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &size);
-        return ntohs(address.sin_port);
-    }
-
-    void SendTo(int port, const std::string &bytes) const {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        ASSERT_EQ(sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to)),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-
-    // The next datagram, or "<none>" after the timeout.
-    std::string Receive() const {
-        char buffer[4096];
-        const ssize_t got = recv(fd_, buffer, sizeof(buffer), 0);
-        return got < 0 ? "<none>" : std::string(buffer, static_cast<std::size_t>(got));
-    }
-
-  private:
-    int fd_ = -1;
-    bool bound_ = false;
-};
+// A dotted address through the context: settled at once, with a reference for the caller.
+NetAddress *ResolveDotted(NetContext *context, const char *text) {
+    NetLookup lookup = NET_StartLookupInContext(context, text);
+    NetAddress *addr = nullptr;
+    EXPECT_TRUE(NET_FinishLookupInContext(&lookup, &addr)) << text;
+    return addr;
+}
 
 class NetSdlTest : public testing::Test {
   protected:
@@ -97,7 +66,7 @@ TEST_F(NetSdlTest, AddressesResolveAndPrintBack) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        NetAddress *addr = NET_SDL_LookupHost(c.text);
+        NetAddress *addr = LookUpNow(c.text);
         ASSERT_NE(addr, nullptr);
         EXPECT_EQ(addr->refcount, 0);
         EXPECT_EQ(addr->module, &net_sdl_module);
@@ -108,7 +77,7 @@ TEST_F(NetSdlTest, AddressesResolveAndPrintBack) {
 }
 
 TEST_F(NetSdlTest, TextIsBoundedByTheBuffer) {
-    NetAddress *addr = NET_SDL_LookupHost("192.168.100.200:65000");
+    NetAddress *addr = LookUpNow("192.168.100.200:65000");
     ASSERT_NE(addr, nullptr);
     struct Case {
         int size;
@@ -130,30 +99,30 @@ TEST_F(NetSdlTest, UnresolvableNamesGiveNoAddress) {
     ASSERT_TRUE(NET_SDL_InitClient());
     for (const char *text : {"no-such-host.invalid", "no-such-host.invalid:2342", "", ":2342", "a b c"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(NET_SDL_LookupHost(text), nullptr);
+        EXPECT_EQ(LookUpNow(text), nullptr);
     }
 }
 
 TEST_F(NetSdlTest, PortOptionAppliesToAddressesWithoutPort) {
     M_SetArgs({"net_sdl_test", "-port", "5000"});
     ASSERT_TRUE(NET_SDL_InitClient());
-    NetAddress *addr = NET_SDL_LookupHost("127.0.0.1");
+    NetAddress *addr = LookUpNow("127.0.0.1");
     ASSERT_NE(addr, nullptr);
     EXPECT_EQ(ntohs(addr->ip.port), 5000);
     EXPECT_EQ(std::string(NET_AddressText(addr)), "127.0.0.1:5000");  // only 2342 is left out
-    EXPECT_EQ(std::string(NET_AddressText(NET_SDL_LookupHost("127.0.0.1:2342"))), "127.0.0.1");
+    EXPECT_EQ(std::string(NET_AddressText(LookUpNow("127.0.0.1:2342"))), "127.0.0.1");
 }
 
 TEST_F(NetSdlTest, OneObjectPerHostAndPortFreedWithItsLastReference) {
     NetContext *context = NET_NewContext();
     NET_AddModule(context, &net_sdl_module);
     const std::size_t blocks_before = Z_ListBlocks(PU_STATIC).size();
-    NetAddress *first = NET_ResolveInContext(context, "127.0.0.1:6000");
-    NetAddress *second = NET_ResolveInContext(context, "127.0.0.1:6000");
+    NetAddress *first = ResolveDotted(context, "127.0.0.1:6000");
+    NetAddress *second = ResolveDotted(context, "127.0.0.1:6000");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->refcount, 2);
-    EXPECT_NE(NET_ResolveInContext(context, "127.0.0.1:6001"), first);
+    EXPECT_NE(ResolveDotted(context, "127.0.0.1:6001"), first);
     const std::size_t blocks_held = Z_ListBlocks(PU_STATIC).size();
     NET_DropAddress(first);
     EXPECT_EQ(Z_ListBlocks(PU_STATIC).size(), blocks_held);
@@ -161,7 +130,7 @@ TEST_F(NetSdlTest, OneObjectPerHostAndPortFreedWithItsLastReference) {
     EXPECT_EQ(Z_ListBlocks(PU_STATIC).size(), blocks_held - 1);  // the address is gone
     EXPECT_GT(blocks_held, blocks_before);
     // Its slot is free again: a new address takes it without growing the table.
-    NetAddress *again = NET_ResolveInContext(context, "127.0.0.1:6000");
+    NetAddress *again = ResolveDotted(context, "127.0.0.1:6000");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->refcount, 1);
     EXPECT_EQ(NET_SDL_AddressTableSize(), 16);
@@ -171,16 +140,16 @@ TEST_F(NetSdlTest, TableGrowsFrom16To32AndKeepsEarlierAddresses) {
     EXPECT_EQ(NET_SDL_AddressTableSize(), 0);
     std::vector<NetAddress *> addresses;
     for (int i = 0; i < 17; ++i) {
-        addresses.push_back(NET_SDL_LookupHost(("127.0.0.1:" + std::to_string(7000 + i)).c_str()));
+        addresses.push_back(LookUpNow(("127.0.0.1:" + std::to_string(7000 + i)).c_str()));
         ASSERT_NE(addresses.back(), nullptr);
         EXPECT_EQ(NET_SDL_AddressTableSize(), i < 16 ? 16 : 32);
     }
     for (int i = 0; i < 17; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(NET_SDL_LookupHost(("127.0.0.1:" + std::to_string(7000 + i)).c_str()), addresses[i]);
+        EXPECT_EQ(LookUpNow(("127.0.0.1:" + std::to_string(7000 + i)).c_str()), addresses[i]);
     }
     for (int i = 17; i < 33; ++i) {
-        NET_SDL_LookupHost(("127.0.0.1:" + std::to_string(7000 + i)).c_str());
+        LookUpNow(("127.0.0.1:" + std::to_string(7000 + i)).c_str());
     }
     EXPECT_EQ(NET_SDL_AddressTableSize(), 64);
 }
@@ -226,12 +195,12 @@ TEST_F(NetSdlTest, SendsToAnAddressAndToEveryone) {
     NetPacket *packet = NET_PacketNew(0);
     NET_PacketWriteU16(packet, 13);
 
-    NET_SDL_SendPacket(NET_SDL_LookupHost(("127.0.0.1:" + std::to_string(other.Port())).c_str()), packet);
+    EXPECT_TRUE(NET_SDL_SendPacket(LookUpNow(("127.0.0.1:" + std::to_string(other.Port())).c_str()), packet));
     EXPECT_EQ(other.Receive(), std::string("\x00\x0D", 2));
 
     NetContext *context = NET_NewContext();
     NET_AddModule(context, &net_sdl_module);
-    NET_BroadcastInContext(context, packet);
+    EXPECT_TRUE(NET_BroadcastInContext(context, packet));
     EXPECT_EQ(server.Receive(), std::string("\x00\x0D", 2));
     NET_PacketFree(packet);
 }
@@ -248,9 +217,38 @@ TEST_F(NetSdlTest, ServerSocketTakesThePortOption) {
     M_SetArgs({"net_sdl_test", "-port", "5001"});
     ASSERT_TRUE(NET_SDL_InitServer());
     EXPECT_EQ(NET_SDL_LocalPort(), 5001);
-    NetAddress *addr = NET_SDL_LookupHost("127.0.0.1");
+    NetAddress *addr = LookUpNow("127.0.0.1");
     ASSERT_NE(addr, nullptr);
     EXPECT_EQ(ntohs(addr->ip.port), 5001);
+}
+
+// A datagram that cannot leave is reported with the reason and the socket goes on working.
+TEST_F(NetSdlTest, FailedSendsAreReportedAndNotFatal) {
+    ASSERT_TRUE(NET_SDL_InitClient());
+    ASSERT_NO_FATAL_FAILURE(tamber_test::RemoveBroadcastRoute());
+    NetPacket *packet = NET_PacketNew(0);
+    NET_PacketWriteU16(packet, 13);
+    struct Case {
+        NetAddress *to;
+        const char *message;
+    };
+    const Case cases[] = {
+        // Inside the namespace nothing but loopback is reachable.
+        {LookUpNow("192.0.2.1"), "to 192.0.2.1: Network is unreachable"},
+        {LookUpNow("127.0.0.1:0"), "to 127.0.0.1:0: Invalid argument"},
+        {&net_broadcast_address, "to 255.255.255.255: Network is unreachable"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(NET_SDL_SendPacket(c.to, packet));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("NET_SDL_SendPacket: Error transmitting packet ") + c.message + "\n");
+    }
+    RawSocket other;
+    EXPECT_TRUE(NET_SDL_SendPacket(LookUpNow(("127.0.0.1:" + std::to_string(other.Port())).c_str()), packet));
+    EXPECT_EQ(other.Receive(), std::string("\x00\x0D", 2));
+    NET_PacketFree(packet);
 }
 
 TEST_F(NetSdlDeathTest, TransportFailuresAreFatal) {
@@ -262,18 +260,9 @@ TEST_F(NetSdlDeathTest, TransportFailuresAreFatal) {
         testing::ExitedWithCode(255), "NET_SDL_InitServer: Unable to bind to port 2342");
     EXPECT_EXIT(
         {
-            NET_SDL_InitClient();
-            NetPacket *packet = NET_PacketNew(0);
-            NET_PacketWriteU16(packet, 13);
-            // Inside the namespace nothing but loopback is reachable.
-            NET_SDL_SendPacket(NET_SDL_LookupHost("192.0.2.1"), packet);
-        },
-        testing::ExitedWithCode(255), "NET_SDL_SendPacket: Error transmitting packet: ");
-    EXPECT_EXIT(
-        {
             NetAddress stranger = {};
             stranger.module = &net_sdl_module;
-            NET_SDL_LookupHost("127.0.0.1");
+            LookUpNow("127.0.0.1");
             NET_SDL_FreeAddress(&stranger);
         },
         testing::ExitedWithCode(255), "NET_SDL_FreeAddress: Attempted to remove an unused address!");

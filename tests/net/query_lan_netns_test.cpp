@@ -2,14 +2,19 @@
 // where the broadcast reaches only the stand-in server beside the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "broadcast_route.h"
+#include "net_sdl.h"
 #include "peer_process.h"
 #include "query_steps.h"
+#include "raw_socket.h"
 
 namespace {
 
+using namespace std::string_literals;
 using tamber_test::PeerProcess;
 
 using QueryLanTest = tamber_test::QueryStepsTest;
@@ -72,6 +77,58 @@ TEST_F(QueryLanTest, PortOptionMovesTheBroadcast) {
     ASSERT_TRUE(StepUntilReported(1));
     EXPECT_EQ(reported[0].address, "127.0.0.1:5000");
     EXPECT_TRUE(other.LogLines("recv").empty());
+}
+
+// An isolated LAN without a route for the broadcast: the send fails, is reported, and
+// the search is over at once instead of the program.
+TEST_F(QueryLanTest, BroadcastWithoutRouteEndsTheSearch) {
+    ASSERT_NO_FATAL_FAILURE(tamber_test::RemoveBroadcastRoute());
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(StepAt(50));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errors.starts_with("NET_SDL_SendPacket: Error transmitting packet to 255.255.255.255: "))
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_NO_RESPONSE);
+    EXPECT_FALSE(StepAt(2100));
+}
+
+// Thousands of forged answers to one broadcast: the search holds at most its cap of
+// entries, the genuine server is listed, and the search ends on schedule.
+TEST_F(QueryLanTest, ForgedAnswersStopAtTheCap) {
+    PeerProcess server("server", {"server", "--description", "genuine"});
+    ASSERT_TRUE(server.ready());
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_EQ(reported[0].address, "127.0.0.1");
+
+    const std::string answer =
+        "\x00\x0E"
+        "7.0.0\0\x00\x01\x04\x02\x00forged\0\x01LARKSPIRE_ZARN_0\0"s;
+    const int forged = 3000;
+    const int chunk = 100;  // well inside the socket's buffer
+    for (int first = 0; first < forged; first += chunk) {
+        tamber_test::SendFromForgedAddresses(NET_SDL_LocalPort(), answer, first, chunk);
+        const std::size_t listed = std::min<std::size_t>(1 + first + chunk, QUERY_MAX_ENTRIES - 1);
+        ASSERT_TRUE(StepUntilReported(listed));
+        // Beyond the cap nothing shows that a datagram was handled: one step each.
+        for (int i = 0; i < chunk; ++i) {
+            NET_QueryStep(Record, &reported);
+        }
+        ASSERT_LE(static_cast<std::size_t>(NET_NumQueryEntries()), QUERY_MAX_ENTRIES);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(NET_NumQueryEntries()), QUERY_MAX_ENTRIES);
+    EXPECT_EQ(reported.size(), QUERY_MAX_ENTRIES - 1);
+    EXPECT_EQ(reported[0].data.description, "genuine");
+    EXPECT_LE(NET_SDL_AddressTableSize(), 2048);  // the ignored senders' addresses went again
+    for (int ms : {2050, 2051, 4052, 6052}) {
+        EXPECT_TRUE(StepAt(ms)) << ms;
+    }
+    EXPECT_FALSE(StepAt(6053));
 }
 
 }  // namespace

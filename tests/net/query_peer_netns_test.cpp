@@ -9,9 +9,14 @@
 #include "net_sdl.h"
 #include "peer_process.h"
 #include "query_steps.h"
+#include "raw_socket.h"
+#include "sdl_lookup.h"
+#include "silent_resolver.h"
 
 namespace {
 
+using namespace std::string_literals;
+using tamber_test::LookUpNow;
 using tamber_test::PeerProcess;
 using tamber_test::Reported;
 
@@ -20,7 +25,7 @@ class QueryPeerTest : public tamber_test::QueryStepsTest {
     // Starts a search of one server at start ms, queried 50 ms later.
     void QueryServer(const std::string &address, int start = 0) {
         NET_ResetQueries();
-        NetAddress *addr = NET_SDL_LookupHost(address.c_str());
+        NetAddress *addr = LookUpNow(address.c_str());
         ASSERT_NE(addr, nullptr);
         NET_FindQueryEntry(addr, true);
         // The query goes out by start + 50 (at once when an earlier search sent long enough
@@ -204,8 +209,9 @@ TEST_F(QueryPeerTest, MasterListOfUnresolvableNamesEndsTheSearch) {
                                   std::string(300, 'x')});
     ASSERT_TRUE(master.ready());
     ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
+    // The names are looked up beside the steps; none of them becomes an entry.
+    EXPECT_TRUE(StepUntil([this] { return !StepAt(100); }));
     EXPECT_EQ(NET_NumQueryEntries(), 1);
-    EXPECT_FALSE(StepAt(100));
 }
 
 TEST_F(QueryPeerTest, MasterAnswersOtherThanTheListAreIgnored) {
@@ -218,13 +224,66 @@ TEST_F(QueryPeerTest, MasterAnswersOtherThanTheListAreIgnored) {
     EXPECT_TRUE(reported.empty());
 }
 
+// Lists that come from the master's address after its first add nothing, however many
+// addresses they name; the search ends once the genuine server has answered.
+TEST_F(QueryPeerTest, LaterMasterListsAddNothing) {
+    PeerProcess servers("servers", {"server", "--port", "2351"});
+    ASSERT_TRUE(servers.ready());
+    tamber_test::RawSocket master(2360);
+    ASSERT_TRUE(master.bound());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    ASSERT_EQ(master.Receive(), "\x00\x02"s);
+    ASSERT_EQ(master.Receive(), "\x00\x0B"s);
+    master.SendTo(NET_SDL_LocalPort(),
+                  "\x00\x03"
+                  "127.0.0.1:2351\0"s);
+    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
+    for (int list = 0; list < 30; ++list) {
+        std::string bytes = "\x00\x03"s;
+        for (int i = 1; i <= 100; ++i) {
+            bytes += "127.2." + std::to_string(list) + "." + std::to_string(i) + '\0';
+        }
+        master.SendTo(NET_SDL_LocalPort(), bytes);
+    }
+    // The server's answer comes after the lists, so they have been handled by then.
+    SetNow(100);
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_EQ(reported[0].address, "127.0.0.1:2351");
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_FALSE(StepAt(100));
+}
+
+// Host names of the list wait for a name server that never answers; the steps go on
+// without them, and the search ends only once every lookup has failed.
+TEST_F(QueryPeerTest, ListedNamesAreLookedUpBesideTheSearch) {
+    tamber_test::SilentResolver resolver;
+    ASSERT_TRUE(resolver.ready());
+    PeerProcess servers("servers", {"server", "--port", "2351"});
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "slow.example", "--server",
+                                  "127.0.0.1:2351", "--server", "slower.example"});
+    ASSERT_TRUE(servers.ready() && master.ready());
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+    SetNow(100);
+    ASSERT_TRUE(StepUntilReported(1));
+    EXPECT_EQ(reported[0].address, "127.0.0.1:2351");
+    EXPECT_TRUE(StepAt(100));  // every entry is done, but the names are still looked up
+    EXPECT_TRUE(StepUntil([&] { return resolver.Queries() >= 1; }));
+    EXPECT_TRUE(StepUntil([this] { return !StepAt(100); }));
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+}
+
 TEST_F(QueryPeerTest, DefaultMasterNameDoesNotResolveHere) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(NET_MasterQuery());
+    NET_MasterQuery();  // the name may fail at once or in a later step
+    const bool ended = StepUntil([this] { return !StepAt(0); });
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Warning: Failed to resolve address for master server: master.tamber-zarn.example:2342\n");
+    EXPECT_TRUE(ended);
     EXPECT_EQ(NET_NumQueryEntries(), 0);
-    EXPECT_FALSE(StepAt(0));
 }
 
 }  // namespace

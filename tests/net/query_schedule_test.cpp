@@ -354,6 +354,155 @@ TEST_F(QueryScheduleTest, CallbackMayStartANewSearch) {
     EXPECT_FALSE(FakeTransport::IsLive("s1"));
 }
 
+// A query that cannot be sent gives its entry up; the rest of the search goes on.
+TEST_F(QueryScheduleTest, UnsendableQueryGivesItsEntryUp) {
+    FakeTransport::unsendable = {"s2"};
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, MasterList({"s1", "s2", "s3"}));
+    ASSERT_TRUE(StepAt(60));
+    ASSERT_TRUE(StepAt(100));
+    ASSERT_TRUE(StepAt(150));
+    EXPECT_EQ(NET_QueryEntryAt(2)->state, QUERY_TARGET_NO_RESPONSE);
+    EXPECT_EQ(NET_QueryEntryAt(2)->attempts, 1);
+    ASSERT_TRUE(StepAt(199));  // the spacing holds after the failed send
+    ASSERT_TRUE(StepAt(200));
+    FakeTransport::Deliver("s1", Answer("one"));
+    FakeTransport::Deliver("s3", Answer("three"));
+    ASSERT_TRUE(StepAt(210));
+    EXPECT_FALSE(StepAt(211));
+    EXPECT_EQ(Sends(QUERY), (SendList{{"s1", 100}, {"s2", 150}, {"s3", 200}}));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].from, "s3");
+}
+
+TEST_F(QueryScheduleTest, UnsendableBroadcastEndsTheSearchAtOnce) {
+    FakeTransport::unsendable = {"*"};
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    EXPECT_FALSE(StepAt(50));
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_NO_RESPONSE);
+    EXPECT_EQ(StepThrough(51, 5000), 51);
+    EXPECT_EQ(FakeTransport::sent.size(), 1u);
+}
+
+// Listed names join the search when their lookup ends, in list order among those known;
+// the search is not over while a lookup runs.
+TEST_F(QueryScheduleTest, ListedNamesAreQueriedOnceLookedUp) {
+    FakeTransport::resolvable.insert({"late", "later"});
+    FakeTransport::slow = {"late", "later", "never"};
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, MasterList({"later", "s1", "never", "late"}));
+    ASSERT_TRUE(StepAt(60));
+    ASSERT_EQ(NET_NumQueryEntries(), 2);
+    ASSERT_TRUE(StepAt(100));
+    FakeTransport::Deliver("s1", Answer("one"));
+    ASSERT_TRUE(StepAt(110));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(StepAt(3000));  // answered, but names are still being looked up
+
+    FakeTransport::slow = {"later"};
+    ASSERT_TRUE(StepAt(3001));
+    ASSERT_EQ(NET_NumQueryEntries(), 3);  // "never" did not resolve
+    EXPECT_EQ(FakeTransport::NameOf(NET_QueryEntryAt(2)->address), "late");
+    FakeTransport::slow.clear();
+    ASSERT_TRUE(StepAt(3002));
+    ASSERT_EQ(NET_NumQueryEntries(), 4);
+    EXPECT_EQ(FakeTransport::NameOf(NET_QueryEntryAt(3)->address), "later");
+    EXPECT_EQ(StepThrough(3003, 20000), 9054);
+    EXPECT_EQ(Sends(QUERY), (SendList{{"s1", 100},
+                                      {"late", 3001},
+                                      {"later", 3051},
+                                      {"late", 5002},
+                                      {"later", 5052},
+                                      {"late", 7003},
+                                      {"later", 7053}}));
+    EXPECT_TRUE(FakeTransport::lookups.empty());
+}
+
+TEST_F(QueryScheduleTest, MasterNameLookedUpLate) {
+    FakeTransport::slow = {MASTER};
+    EXPECT_TRUE(NET_MasterQuery());
+    EXPECT_EQ(NET_NumQueryEntries(), 0);
+    EXPECT_EQ(StepThrough(0, 500), -1);
+    EXPECT_TRUE(FakeTransport::sent.empty());
+    FakeTransport::slow.clear();
+    ASSERT_TRUE(StepAt(501));
+    ASSERT_EQ(NET_NumQueryEntries(), 1);
+    EXPECT_EQ(NET_QueryEntryAt(0)->kind, QUERY_TARGET_MASTER);
+    EXPECT_EQ(Sends(MASTER_QUERY), (SendList{{MASTER, 501}}));
+}
+
+TEST_F(QueryScheduleTest, MasterNameFailingLateEndsTheSearchWithTheWarning) {
+    FakeTransport::resolvable.erase(MASTER);
+    FakeTransport::slow = {MASTER};
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(NET_MasterQuery());
+    EXPECT_TRUE(StepAt(0));
+    const std::string before = testing::internal::GetCapturedStderr();
+    FakeTransport::slow.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(StepAt(10));
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: Failed to resolve address for master server: master:2342\n");
+    EXPECT_FALSE(StepAt(20));
+    EXPECT_EQ(NET_NumQueryEntries(), 0);
+}
+
+TEST_F(QueryScheduleTest, NewSearchAbandonsTheLookups) {
+    FakeTransport::slow = {MASTER, "s2"};
+    NET_MasterQuery();
+    NET_QueryLocalNetwork();
+    EXPECT_EQ(FakeTransport::cancelled, (std::vector<std::string>{MASTER}));
+    FakeTransport::slow = {"s2"};
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, MasterList({"s2"}));
+    ASSERT_TRUE(StepAt(60));
+    NET_ResetQueries();
+    EXPECT_EQ(FakeTransport::cancelled, (std::vector<std::string>{MASTER, "s2"}));
+    EXPECT_TRUE(FakeTransport::lookups.empty());
+    EXPECT_FALSE(StepAt(61));
+}
+
+// Only the first list counts: later ones (forged or repeated) add nothing.
+TEST_F(QueryScheduleTest, OneMasterListPerSearch) {
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, MasterList({"s1"}));
+    FakeTransport::Deliver(MASTER, MasterList({"s2", "s3"}));
+    ASSERT_TRUE(StepAt(60));
+    ASSERT_TRUE(StepAt(61));
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_TRUE(FakeTransport::incoming.empty());
+    EXPECT_EQ(StepThrough(62, 10000), 6203 - 100);
+}
+
+// Answers from ever new addresses stop making entries at the cap; their addresses go.
+TEST_F(QueryScheduleTest, EntriesStopAtTheCap) {
+    NET_QueryLocalNetwork();
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    const std::size_t forged = QUERY_MAX_ENTRIES + 100;
+    for (std::size_t i = 0; i < forged; ++i) {
+        FakeTransport::Deliver("f" + std::to_string(i), Answer("forged"));
+    }
+    for (std::size_t i = 0; i < forged; ++i) {
+        ASSERT_TRUE(StepAt(60));
+    }
+    EXPECT_EQ(static_cast<std::size_t>(NET_NumQueryEntries()), QUERY_MAX_ENTRIES);
+    EXPECT_EQ(answers.size(), QUERY_MAX_ENTRIES - 1);
+    EXPECT_TRUE(FakeTransport::IsLive("f" + std::to_string(QUERY_MAX_ENTRIES - 2)));
+    EXPECT_FALSE(FakeTransport::IsLive("f" + std::to_string(QUERY_MAX_ENTRIES - 1)));
+    EXPECT_EQ(StepThrough(61, 10000), 6053);
+}
+
 TEST_F(QueryScheduleTest, NothingToDoBeforeAnySearch) {
     EXPECT_FALSE(NET_QueryStep(Record, &answers));
 }

@@ -10,10 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "../net/broadcast_route.h"
 #include "../net/peer_process.h"
+#include "../net/silent_resolver.h"
 #include "execute_game.h"
 #include "execute_game_support.h"
 #include "i_timer.h"
+#include "net_query.h"
 #include "server_list.h"
 
 namespace {
@@ -131,20 +134,92 @@ TEST_F(ServerListNetTest, InternetServerOnAnotherPortKeepsItsPort) {
     EXPECT_STREQ(multiplayer_settings.iwad_file, "zarn2.wad");
 }
 
-// The built-in master server name cannot be looked up here: the window opens all the
-// same and says that nothing was found.
-TEST_F(ServerListNetTest, UnresolvableMasterServerFindsNothing) {
+// The built-in master server name waits for a name server that never answers: the
+// window takes keys meanwhile, and closing it does not wait for the lookup (nor leaks
+// it: the leak check runs when the test program ends with the lookup still running).
+TEST_F(ServerListNetTest, WindowTakesKeysWhileTheMasterNameIsLookedUp) {
+    tamber_test::SilentResolver resolver;
+    ASSERT_TRUE(resolver.ready());
     testing::internal::CaptureStderr();
     OpenServerListDialog(SERVER_LIST_INTERNET);
-    const std::string warning = testing::internal::GetCapturedStderr();
-    EXPECT_NE(warning.find("Warning: Failed to resolve address for master server"), std::string::npos)
-        << warning;
+    ASSERT_NE(TS_GetActiveWindow(), join);
+    PollAt(0, ListTable());
+    PollAt(1, ListTable());
+    Press(SDL_SCANCODE_ESCAPE);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TS_GetActiveWindow(), join);
+    EXPECT_EQ(errors, "");  // the lookup has not failed yet: it is still running
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (resolver.Queries() == 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(resolver.Queries(), 1);
+}
+
+// When the lookup of the master's name fails at last, the list says that nothing was
+// found, as when it fails at once.
+TEST_F(ServerListNetTest, MasterNameThatFailsLateFindsNothing) {
+    tamber_test::SilentResolver resolver;
+    ASSERT_TRUE(resolver.ready());
+    testing::internal::CaptureStderr();
+    OpenServerListDialog(SERVER_LIST_INTERNET);
     TS_Window *list = TS_GetActiveWindow();
     ASSERT_NE(list, join);
     EXPECT_EQ(list->title, "Find Internet server");
-    PollAt(0, ListTable());
+    const bool ended = PollUntilRows(ListTable(), 1);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(warning,
+              "Warning: Failed to resolve address for master server: master.tamber-zarn.example:2342\n");
     TS_DrawDesktop();
     EXPECT_TRUE(Shown("No compatible servers found.")) << Screen();
+}
+
+// An isolated LAN without a route for the broadcast: the window stays and says so.
+TEST_F(ServerListNetTest, LocalNetworkWithoutBroadcastRouteFindsNothing) {
+    ASSERT_NO_FATAL_FAILURE(tamber_test::RemoveBroadcastRoute());
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    TS_Table *table = ListTable();
+    PollAt(0, table);
+    testing::internal::CaptureStderr();
+    PollAt(50, table);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errors.starts_with("NET_SDL_SendPacket: Error transmitting packet to 255.255.255.255: "))
+        << errors;
+    TS_DrawDesktop();
+    EXPECT_TRUE(Shown("Find LAN server"));
+    EXPECT_TRUE(Shown("No compatible servers found.")) << Screen();
+}
+
+// A master list naming port 0 between two good servers: that query cannot be sent, and
+// both good servers are listed.
+TEST_F(ServerListNetTest, MasterListEntryThatCannotBeQueriedIsSkipped) {
+    PeerProcess servers("servers", {"server", "--port", "5001", "--port", "5002"});
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "127.0.0.1:5001", "--server",
+                                  "127.0.0.1:0", "--server", "127.0.0.1:5002"});
+    ASSERT_TRUE(servers.ready() && master.ready());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+    OpenServerListDialog(SERVER_LIST_INTERNET);
+    TS_Table *table = ListTable();
+    PollAt(0, table);
+    PollAt(50, table);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (NET_NumQueryEntries() < 4 && std::chrono::steady_clock::now() < limit) {
+        PollAt(60, table);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(NET_NumQueryEntries(), 4);
+    testing::internal::CaptureStderr();
+    for (int ms : {100, 150, 200}) {
+        PollAt(ms, table);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "NET_SDL_SendPacket: Error transmitting packet to 127.0.0.1:0: Invalid argument\n");
+    ASSERT_TRUE(PollUntilRows(table, 2));
+    const Cells cells = TableCells(table);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0][1], "127.0.0.1:5001");
+    EXPECT_EQ(cells[1][1], "127.0.0.1:5002");
 }
 
 }  // namespace

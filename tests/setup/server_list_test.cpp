@@ -138,6 +138,11 @@ TEST_F(ServerListTest, RowsShowPingAddressPlayersAndDescription) {
          0,
          {"0ms", "127.0.0.4", long_text.substr(0, 46)}},
         {"another protocol is left out", "127.0.0.5", {.players = 1, .protocol = "SOMETHING_ELSE"}, 3, {}},
+        {"control characters become spaces: the row stays one line",
+         "127.0.0.6",
+         {.players = 1, .description = "two\nlines\r\tand\x7f"},
+         1,
+         {"1ms", "127.0.0.6", "(1/4) two lines  and "}},
     };
     std::size_t rows = 0;
     for (const Case &c : cases) {
@@ -215,6 +220,18 @@ TEST_F(ServerListTest, SearchWithoutAnswersEndsWithANote) {
     EXPECT_EQ(FakeTransport::sent.size(), 3u);
     EXPECT_GT(FakeTransport::Now(), FakeTransport::sent.back().time + 2000);
     EXPECT_EQ(seen, (Cells{{"", "No compatible servers found."}}));
+}
+
+// No route for the broadcast: the search is over at its first send.
+TEST_F(ServerListTest, UnsendableBroadcastFindsNothing) {
+    ChooseGame(ZARN, {});
+    FakeTransport::unsendable = {"*"};
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    TS_Table *table = ListTable();
+    PollAt(0, table);
+    EXPECT_TRUE(TableCells(table).empty());
+    PollAt(50, table);
+    EXPECT_EQ(TableCells(table), (Cells{{"", "No compatible servers found."}}));
 }
 
 TEST_F(ServerListTest, ClosingTheListStopsTheSearchStep) {
