@@ -51,7 +51,8 @@ std::vector<std::vector<std::string>> SizeRows() {
         std::vector<std::string> row;
         for (auto it = std::sregex_iterator(text.begin(), text.end(), button); it != std::sregex_iterator();
              ++it) {
-            row.push_back(((*it)[1] == " " ? "" : "*") + (*it)[2].str());
+            const std::string size = (*it)[2];
+            row.push_back(((*it)[1] == " " ? "" : "*") + size);
         }
         if (!row.empty()) {
             rows.push_back(row);
@@ -155,7 +156,7 @@ TEST_F(DisplayTest, OfferedSizesAndTheMarkedOne) {
     auto list = [](const auto &sizes, const std::string &marked, const char *extra = nullptr) {
         std::vector<std::string> labels;
         for (const char *label : sizes) {
-            labels.push_back((label == marked ? "*" : "") + std::string(label));
+            labels.push_back(std::string(label == marked ? "*" : "") + label);
         }
         if (extra != nullptr) {
             labels.push_back(std::string("*") + extra);

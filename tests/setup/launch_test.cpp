@@ -28,7 +28,8 @@ using launch_test::LogValues;
 
 std::string LogValue(const std::string &key) {
     const std::vector<std::string> values = LogValues(key);
-    return values.size() == 1 ? values[0] : "<" + std::to_string(values.size()) + " values of " + key + ">";
+    const std::string count = std::to_string(values.size());
+    return values.size() == 1 ? values[0] : "<" + count + " values of " + key + ">";
 }
 
 // The setup program "installed" in the test directory with the stand-in beside it

@@ -61,8 +61,8 @@ std::string ScreenText(int y) {
 std::string ScreenAttrs(int x, int y, int w, int h) {
     return CellsAsText(x, y, w, h, [](const unsigned char *cell, bool first_in_row) {
         char buf[4];
-        snprintf(buf, sizeof(buf), "%02x", cell[1]);
-        return (first_in_row ? "" : " ") + std::string(buf);
+        snprintf(buf, sizeof(buf), first_in_row ? "%02x" : " %02x", cell[1]);
+        return std::string(buf);
     });
 }
 

@@ -42,7 +42,8 @@ class StandinGameTest : public testing::Test {
     static int RunWithResponseText(const std::string &text) {
         fs::remove(TestDir() / "game.log");
         WriteFile("args.rsp", text);
-        return I_RunProgram((TestDir() / "tamber-zarn").string(), "@" + (TestDir() / "args.rsp").string());
+        const std::string response_file = (TestDir() / "args.rsp").string();
+        return I_RunProgram((TestDir() / "tamber-zarn").string(), "@" + response_file);
     }
 };
 
