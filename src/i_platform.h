@@ -33,6 +33,9 @@ bool I_IsAbsolutePath(std::string_view path);
 // (the reason is printed on stderr) or did not exit normally.
 int I_RunProgram(const std::string &path, const std::string &argument);
 
+// True when this process may create files in the directory (here: access with W_OK and X_OK).
+bool I_IsWritableDir(const std::string &path);
+
 // Asks the desktop to open a folder in its file manager; true when the request was accepted.
 bool I_OpenFolder(const std::string &path);
 

@@ -105,6 +105,10 @@ int I_RunProgram(const std::string &path, const std::string &argument) {
     return WEXITSTATUS(status);
 }
 
+bool I_IsWritableDir(const std::string &path) {
+    return access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 bool I_OpenFolder(const std::string &path) {
     // SDL hands the URL to xdg-open in a child and reports success even when there is
     // no opener at all, so look for one first.

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "i_platform.h"
 #include "m_argv.h"
@@ -15,6 +17,17 @@ constexpr const char DEFAULT_HELP_URL[] = "https://tamber-zarn.example/";
 constexpr const char MUSIC_PACK_PAGE[] = "wiki/index.php/Digital_music_packs";
 
 std::string configuration_dir;
+
+// The per-user data directory, ending with the separator (SDL creates it when missing).
+std::optional<std::string> UserDataDir() {
+    char *pref_path = SDL_GetPrefPath("", "tamber-zarn");
+    if (pref_path == nullptr) {
+        return std::nullopt;
+    }
+    std::string dir = pref_path;
+    SDL_free(pref_path);
+    return dir;
+}
 
 std::string MusicPackReadme() {
     return M_StringJoin(
@@ -35,6 +48,17 @@ const std::string &config_dir = configuration_dir;
 void M_ChooseConfigDir() {
     configuration_dir = exe_dir;
     M_CreateDir(configuration_dir);
+    // An installed program's directory belongs to the system: its users' files go to
+    // their own data directory instead.
+    if (I_IsWritableDir(configuration_dir)) {
+        return;
+    }
+    if (std::optional<std::string> user_dir = UserDataDir()) {
+        configuration_dir = std::move(*user_dir);
+    } else {
+        std::printf("M_ChooseConfigDir: SDL_GetPrefPath failed, config stays in %s\n",
+                    configuration_dir.c_str());
+    }
 }
 
 std::string M_ResolveSaveDir(const std::string &) {
@@ -61,13 +85,13 @@ void M_SetMusicPackDir() {
         return;  // the configuration file names one already
     }
 
-    char *pref_path = SDL_GetPrefPath("", "tamber-zarn");
-    if (pref_path == nullptr) {
+    const std::optional<std::string> user_dir = UserDataDir();
+    if (!user_dir) {
         std::printf("M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
         return;
     }
-    const std::string music_pack_dir = M_StringJoin(pref_path, "music-packs");
-    M_CreateDir(pref_path);
+    const std::string music_pack_dir = M_StringJoin(*user_dir, "music-packs");
+    M_CreateDir(*user_dir);
     M_CreateDir(music_pack_dir);
 
     if (variable->is_bound) {
@@ -77,7 +101,6 @@ void M_SetMusicPackDir() {
     const std::string readme_path = M_StringJoin(music_pack_dir, DIR_SEPARATOR_S, "README.txt");
     const std::string readme = MusicPackReadme();
     M_WriteWholeFile(readme_path, readme.data(), readme.size());
-    SDL_free(pref_path);
 }
 
 std::string M_HelpSiteURL() {

@@ -9,8 +9,9 @@
 // M_ChooseConfigDir.
 extern const std::string &config_dir;
 
-// Sets config_dir to a copy of exe_dir (the files sit beside the executable) and
-// creates it; a failure is ignored.
+// Sets config_dir to exe_dir (created when missing; a failure is ignored) when this
+// process may write there (a build tree, a portable copy), else to the per-user data
+// directory that the music packs also use (an installed program).
 void M_ChooseConfigDir();
 
 // The save-game directory that "-savedir" names (created when missing, returned with a

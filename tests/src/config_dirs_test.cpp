@@ -1,6 +1,8 @@
 // Configuration directory, save-game directory, the music-pack directory and its README.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +54,55 @@ TEST(ConfigDir, IsTheExecutableDirectoryAndIsCreated) {
     EXPECT_EQ(config_dir, install.string() + "/");
     EXPECT_EQ(config_dir, exe_dir);
     EXPECT_TRUE(fs::is_directory(install));
+}
+
+// As root, permissions stop nothing: become the unprivileged user 65534 for the rest of
+// this (child) process, as setpriv --reuid=65534 --regid=65534 --clear-groups would.
+bool BecomeAnotherUser() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+           setresuid(65534, 65534, 65534) == 0;
+}
+
+TEST(ConfigDir, AReadOnlyProgramDirectoryGivesTheUserDataDirectory) {
+    // The installed program's directory is the system's; the user's data directory is
+    // the user's own and does not exist yet.
+    const fs::path bin = TestDir() / "usr" / "bin";
+    fs::create_directories(bin);
+    fs::permissions(bin, fs::perms(0555));
+    const fs::path user_home = TestDir() / "user";
+    fs::create_directories(user_home);
+    fs::permissions(TestDir(), fs::perms(0755));
+    fs::permissions(user_home, fs::perms(0777));
+    setenv("XDG_DATA_HOME", (user_home / "data").c_str(), 1);
+    const std::string user_dir = (user_home / "data" / "tamber-zarn").string() + "/";
+
+    EXPECT_EXIT(
+        {
+            if (!BecomeAnotherUser()) {
+                std::exit(2);
+            }
+            M_SetArgs({(bin / "tamber-zarn-setup").string()});
+            M_FindExecutableDir();
+            M_ChooseConfigDir();
+            if (config_dir != user_dir || !fs::is_directory(user_dir)) {
+                std::exit(3);
+            }
+            int fullscreen = 0;
+            M_BindInt("fullscreen", &fullscreen);
+            M_UseConfigFileNames("default.cfg", "tamber-zarn.cfg");
+            M_LoadConfigFiles();  // prints "saving config in" with the main file's path
+            if (M_MainCollection().file_name != user_dir + "default.cfg") {
+                std::exit(4);
+            }
+            M_SaveConfigFiles();
+            std::exit(fs::exists(user_dir + "default.cfg") && fs::exists(user_dir + "tamber-zarn.cfg") ? 0
+                                                                                                       : 5);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::is_empty(bin));
 }
 
 TEST(SaveDir, FollowsTheCommandLine) {

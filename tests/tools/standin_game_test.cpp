@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -96,6 +97,50 @@ TEST_F(StandinGameTest, ConfigurationFilesAreReadLikeTheGamesReadThem) {
     EXPECT_EQ(LogValues("config-extra"),
               std::vector<std::string>{(TestDir() / "tamber-zarn.cfg").string() + " read"});
     EXPECT_EQ(LogValues("var-extra"), std::vector<std::string>{"fullscreen 0"});
+}
+
+TEST_F(StandinGameTest, AReadOnlyDirectoryMeansTheUserDataDirectory) {
+    // An installed game's directory is the system's; the user who runs it is not root.
+    const fs::path system_dir = TestDir() / "system";
+    fs::create_directories(system_dir);
+    fs::copy_file(TAMBER_STANDIN_GAME, system_dir / "tamber-zarn");
+    fs::permissions(system_dir, fs::perms(0555));
+    const fs::path user = TestDir() / "user";
+    fs::create_directories(user);
+    fs::permissions(user, fs::perms(0777));
+    fs::permissions(TestDir(), fs::perms(0755));
+    WriteFile("user/args.rsp", "-nomonsters\n");
+    const std::vector<std::string> runner =
+        geteuid() == 0
+            ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+            : std::vector<std::string>{};
+
+    struct Case {
+        const char *data_home;
+        fs::path config_dir;
+    };
+    const Case cases[] = {
+        {"data", user / "data" / "tamber-zarn"},
+        {"", user / ".local" / "share" / "tamber-zarn"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.data_home);
+        setenv("HOME", user.c_str(), 1);
+        setenv("XDG_DATA_HOME", *c.data_home != '\0' ? (user / c.data_home).c_str() : "", 1);
+        WriteFile("game.log", "");
+        fs::permissions(TestDir() / "game.log", fs::perms(0666));
+
+        std::string command;
+        for (const std::string &word : runner) {
+            command += word + " ";
+        }
+        command += (system_dir / "tamber-zarn").string() + " @" + (user / "args.rsp").string();
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(LogValues("config-main"),
+                  std::vector<std::string>{(c.config_dir / "default.cfg").string() + " missing"});
+        EXPECT_EQ(LogValues("config-extra"),
+                  std::vector<std::string>{(c.config_dir / "tamber-zarn.cfg").string() + " missing"});
+    }
 }
 
 }  // namespace

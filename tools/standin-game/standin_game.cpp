@@ -1,6 +1,8 @@
 // A stand-in for a game executable of the family. Started the way the setup program
 // starts a game ("@" and a response file), it expands its response files, reads the
-// main and extra configuration files it is pointed at (or those beside it), writes
+// main and extra configuration files it is pointed at (or those in its configuration
+// directory: its own directory when it may write there, else the family's per-user
+// data directory $XDG_DATA_HOME/tamber-zarn, by default ~/.local/share), writes
 // everything it received to a log and exits with a status the test chooses.
 //
 // Environment:
@@ -24,6 +26,8 @@
 //   exit STATUS                 the run ends normally with this status
 //
 // Deliberately standard C++ only: no code is shared with the setup program.
+
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -214,6 +218,22 @@ const GameFiles &GameOf(const std::string &exe) {
     return game_files[0];
 }
 
+// Where the family keeps its configuration files when -config and -extraconfig do not
+// say: the executable's directory when this process may write there, else the
+// per-user data directory.
+std::filesystem::path ConfigDir(const std::string &exe) {
+    const std::filesystem::path dir = std::filesystem::path(exe).parent_path();
+    if (access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0) {
+        return dir;
+    }
+    const char *data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && *data_home != '\0') {
+        return std::filesystem::path(data_home) / "tamber-zarn";
+    }
+    const char *home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "") / ".local" / "share" / "tamber-zarn";
+}
+
 // Reads one configuration file the way the games read it and logs every entry.
 void ReadConfigFile(const std::string &which, const std::string &path) {
     std::FILE *file = std::fopen(path.c_str(), "r");
@@ -268,14 +288,11 @@ int main(int argc, char **argv) {
 
     const std::string exe = args.empty() ? std::string() : args[0];
     const GameFiles &game = GameOf(exe);
-    std::filesystem::path dir = std::filesystem::path(exe).parent_path();
-    const auto beside = [&dir](const char *file_name) {
-        return dir.empty() ? std::string(file_name) : (dir / file_name).string();
-    };
+    const std::filesystem::path config_dir = ConfigDir(exe);
     const size_t config = FindParameter(args, "-config", 1);
     const size_t extra = FindParameter(args, "-extraconfig", 1);
-    ReadConfigFile("main", config != 0 ? args[config + 1] : beside(game.main_config));
-    ReadConfigFile("extra", extra != 0 ? args[extra + 1] : beside(game.extra_config));
+    ReadConfigFile("main", config != 0 ? args[config + 1] : (config_dir / game.main_config).string());
+    ReadConfigFile("extra", extra != 0 ? args[extra + 1] : (config_dir / game.extra_config).string());
 
     if (const char *signal_text = std::getenv("TAMBER_STANDIN_SIGNAL"); signal_text != nullptr) {
         LogKey("signal");
