@@ -1,5 +1,6 @@
 #include "ts_inputbox.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -14,28 +15,20 @@ bool IsIntBox(const TS_InputBox *box) {
     return box->widget_class == &ts_int_inputbox_class;
 }
 
-// The longest prefix of text that decodes cleanly and fits in limit bytes, so the
-// buffer never holds a cut or broken sequence.
-std::string DecodablePrefix(const std::string &text, size_t limit) {
+// The longest prefix of text that decodes cleanly, so the buffer never holds a broken
+// sequence.
+std::string DecodablePrefix(const std::string &text) {
     const char *start = text.c_str();
-    const char *p = start;
-    for (;;) {
-        const char *next = p;
-        if (TS_DecodeUTF8(&next) == 0 || static_cast<size_t>(next - start) > limit) {
-            break;
-        }
-        p = next;
-    }
-    return std::string(start, p - start);
+    return std::string(start, TS_UTF8_SkipChars(start, TS_UTF8_Strlen(start)));
 }
 
 void RefreshBuffer(TS_InputBox *box) {
     if (IsIntBox(box)) {
         char text[32];
         TS_snprintf(text, sizeof(text), "%i", *box->int_variable);
-        box->buffer = DecodablePrefix(text, box->buffer_size - 1);
+        box->buffer = text;
     } else {
-        box->buffer = DecodablePrefix(*box->string_variable, box->buffer_size - 1);
+        box->buffer = DecodablePrefix(*box->string_variable);
     }
 }
 
@@ -58,6 +51,8 @@ void StartEditing(TS_InputBox *box) {
     } else {
         RefreshBuffer(box);
     }
+    // A value longer than the box stays whole and may be typed back to its length.
+    box->edit_limit = std::max(static_cast<unsigned int>(box->size), TS_UTF8_Strlen(box->buffer.c_str()));
     TS_SetInputMode(TS_INPUT_TEXT);
     box->editing = 1;
 }
@@ -101,15 +96,11 @@ unsigned int TypedCodePoint(KeyCode key) {
 }
 
 void AddCodePoint(TS_InputBox *box, unsigned int c) {
-    if (TS_UTF8_Strlen(box->buffer.c_str()) >= static_cast<unsigned int>(box->size)) {
+    if (TS_UTF8_Strlen(box->buffer.c_str()) >= box->edit_limit) {
         return;
     }
     char encoded[4];
-    char *end = TS_EncodeUTF8(encoded, c);
-    size_t len = static_cast<size_t>(end - encoded);
-    if (box->buffer.size() + len <= box->buffer_size - 1) {
-        box->buffer.append(encoded, len);
-    }
+    box->buffer.append(encoded, TS_EncodeUTF8(encoded, c));
 }
 
 void InputBoxSizeCalc(TS_Widget *widget) {
@@ -209,7 +200,6 @@ TS_InputBox *NewBox(const TS_WidgetClass *widget_class, int size) {
     auto *box = new TS_InputBox;
     TS_InitWidget(box, widget_class);
     box->size = size > 0 ? size : 0;
-    box->buffer_size = static_cast<size_t>(box->size) * 4 + 1;
     box->editing = 0;
     return box;
 }

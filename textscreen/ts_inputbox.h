@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "ts_widget.h"
@@ -9,10 +8,10 @@
 // editing through SDL text input; Enter or losing the focus confirms into the variable
 // and emits "changed", Escape cancels. While not editing it shows the variable.
 struct TS_InputBox : TS_Widget {
-    std::string buffer;                      // the text shown or being edited, UTF-8
-    size_t buffer_size = 0;                  // size * 4 + 1: room for size code points and a terminator
-    int size = 0;                            // field width and the most code points that can be typed
-    int editing = 0;                         // 1 while the user is typing
+    std::string buffer;           // the text shown or being edited, UTF-8
+    int size = 0;                 // field width and the most code points that can be typed
+    unsigned int edit_limit = 0;  // code points this edit may hold: size, or more for a longer value
+    int editing = 0;              // 1 while the user is typing
     std::string *string_variable = nullptr;  // string box: not owned
     int *int_variable = nullptr;             // int box: not owned
 };

@@ -145,6 +145,15 @@ TEST_F(InputBoxTest, EditingSequences) {
         {"characters without a glyph ignored", "", 10, {ENTER, Text("a€日b"), ENTER}, "ab", 1},
         {"each character counts once", "", 3, {ENTER, Text("ééé"), Text("é"), ENTER}, "ééé", 1},
         {"enter and enter again", "abc", 10, {ENTER, ENTER}, "abc", 1},
+        // A value longer than the box is edited whole, up to its own length.
+        {"long value kept whole", "more than twenty bytes", 5, {ENTER, ENTER}, "more than twenty bytes", 1},
+        {"long value of wide characters kept whole", "ééééééééééé", 2, {ENTER, ENTER}, "ééééééééééé", 1},
+        {"long value typed back to its length",
+         "abcdefghijkl",
+         10,
+         {ENTER, BACKSPACE, BACKSPACE, Text("xyz"), ENTER},
+         "abcdefghijxy",
+         1},
         {"a second edit", "a", 10, {ENTER, Text("b"), ENTER, ENTER, Text("c"), ENTER}, "abc", 2},
     };
     for (const Case &test : cases) {
