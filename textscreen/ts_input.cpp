@@ -419,6 +419,11 @@ void TS_Sleep(int timeout) {
 
 void TS_GetKeyDescription(KeyCode key, char *buf, size_t buf_len) {
     const char *name = FindKeyName(key);
+    // A printable character without a key of its own (Shift+= gives '+') names itself.
+    const char character[2] = {static_cast<char>(key), '\0'};
+    if (name == nullptr && key >= 32 && key <= 126) {
+        name = character;
+    }
     if (name == nullptr) {
         TS_snprintf(buf, buf_len, "??%i", key);
         return;

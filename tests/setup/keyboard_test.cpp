@@ -162,6 +162,28 @@ TEST_F(KeyboardTest, TheClearedFieldShowsNone) {
     EXPECT_EQ(tamber_test::ScreenText(use->x, use->y, 8), "(none)  ");
 }
 
+// '+' and '*' are typed with Shift or on the keypad: no key of their own gives them a name.
+TEST_F(KeyboardTest, CharacterKeysShowTheCharacter) {
+    for (const char *game : {"zarn", "gravane", "varka", "kestel"}) {
+        SCOPED_TRACE(game);
+        UseGame(game);
+        TS_Window *window = Open(OTHER);
+        TS_KeyInput *fast_forward = FindKey(window, "Fast-forward demo");
+        ASSERT_NE(fast_forward, nullptr);
+        // Down from the row above scrolls the pane to the field.
+        keyboard_test::Select(FindKey(window, "Finish recording demo"));
+        TS_DrawDesktop();
+        Press(SDL_SCANCODE_DOWN);
+        key_demospeed = '+';
+        TS_DrawDesktop();
+        EXPECT_EQ(tamber_test::ScreenText(fast_forward->x, fast_forward->y, 8), "+       ");
+        key_demospeed = '*';
+        TS_DrawDesktop();
+        EXPECT_EQ(tamber_test::ScreenText(fast_forward->x, fast_forward->y, 8), "*       ");
+        keyboard_test::CloseWindows();
+    }
+}
+
 TEST_F(KeyboardTest, WithShiftHeldTheOtherControlKeepsItsKey) {
     UseGame("zarn");
     OpenKeyboardDialog(nullptr, nullptr);

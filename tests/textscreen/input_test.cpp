@@ -327,7 +327,9 @@ TEST_F(InputTest, KeyDescriptions) {
         {KC_PRTSCR, "PRTSC"}, {KC_KEYPAD5, "NUM5"},
         {KC_CTRL, "CTRL"},  // modifier keys are not looked up in the layout
         {KC_SHIFT, "SHIFT"},  {KC_ALT, "ALT"},
-        {'*', "??42"},  // only on the keypad, whose name is too long
+        {'*', "*"},  // only on the keypad, whose name is too long
+        {'+', "+"},           {'~', "~"},
+        {'!', "!"},           {31, "??31"},
         {1000, "??1000"},     {KC_MOUSE_LEFT, "??256"},
         {-5, "?\?-5"},
     };
