@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "d_mode.h"
@@ -57,8 +58,12 @@ constexpr WindowSize uncorrected_sizes[] = {
     {640, 400}, {960, 600}, {1280, 800}, {1600, 1000}, {1920, 1200}, {2560, 1600}, {3200, 2000},
 };
 
-// The configured size when it matches no offered width, so that it stays choosable.
+// The configured size when no offered size matches it, so that it stays choosable.
 WindowSize current_size = {0, 0};
+
+// The radio buttons bind one int: the index of the size button matching both
+// window_width and window_height, kept in step with them.
+int selected_size = 0;
 
 constexpr KeyCode ADVANCED_KEY = 'a';
 
@@ -78,10 +83,10 @@ void SizeSelected(TS_Widget *, void *user_data) {
     window_height = size->h;
 }
 
-void AddSizeButton(TS_Table *table, const WindowSize &size) {
+void AddSizeButton(TS_Table *table, const WindowSize &size, int index) {
     char label[32];
     std::snprintf(label, sizeof(label), "%ix%i", size.w, size.h);
-    TS_RadioButton *button = TS_NewRadioButton(label, &window_width, size.w);
+    TS_RadioButton *button = TS_NewRadioButton(label, &selected_size, index);
     // The handler only reads the size.
     TS_SignalConnect(button, "selected", SizeSelected, const_cast<WindowSize *>(&size));
     TS_AddWidget(table, button);
@@ -151,23 +156,19 @@ void FillWindowSizeTable(TS_Table *table) {
     TS_SetColumnWidths(table, 14, 14, 14);
     TS_AddWidget(table, TS_NewSeparator("Window size"));
 
-    bool offered = false;
-    auto add_list = [&](const auto &sizes) {
-        for (const WindowSize &size : sizes) {
-            AddSizeButton(table, size);
-            offered = offered || size.w == window_width;
+    const std::span<const WindowSize> sizes =
+        aspect_ratio_correct == 1 ? std::span<const WindowSize>(corrected_sizes) : uncorrected_sizes;
+    selected_size = -1;
+    for (int i = 0; i < static_cast<int>(sizes.size()); ++i) {
+        AddSizeButton(table, sizes[i], i);
+        if (sizes[i].w == window_width && sizes[i].h == window_height) {
+            selected_size = i;
         }
-    };
-    if (aspect_ratio_correct == 1) {
-        add_list(corrected_sizes);
-    } else {
-        add_list(uncorrected_sizes);
     }
-
-    // Widths alone are compared: the radio buttons are bound to the width.
-    if (!offered) {
+    if (selected_size < 0) {
         current_size = {window_width, window_height};
-        AddSizeButton(table, current_size);
+        selected_size = static_cast<int>(sizes.size());
+        AddSizeButton(table, current_size, selected_size);
     }
 }
 

@@ -18,5 +18,6 @@ void OpenDisplayDialog(TS_Widget *widget, void *user_data);
 void ApplyVideoDriver();
 
 // Refills the table with the window sizes offered for the current aspect-ratio setting,
-// plus the configured size when it matches no offered width. Three radio buttons a row.
+// plus the configured size when no offered size has both its width and height; only the
+// button of the configured size is marked. Three radio buttons a row.
 void FillWindowSizeTable(TS_Table *table);

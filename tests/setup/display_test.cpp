@@ -145,8 +145,8 @@ TEST_F(DisplayTest, SizesOnlyWhileWindowed) {
     EXPECT_TRUE(SizeRows().empty()) << Screen();
 }
 
-// The list follows the correction setting; exactly the button of the configured width
-// is marked, and a width no list offers gets a button of its own after the list.
+// The list follows the correction setting; exactly the button of the configured size
+// is marked, and a size the list does not offer gets a button of its own after it.
 TEST_F(DisplayTest, OfferedSizesAndTheMarkedOne) {
     struct Case {
         const char *what;
@@ -165,12 +165,15 @@ TEST_F(DisplayTest, OfferedSizesAndTheMarkedOne) {
     };
     const Case cases[] = {
         {"default", 1, 800, 600, list(CORRECTED, "800x600")},
-        {"1024 wide is 1024x800", 1, 1024, 768, list(CORRECTED, "1024x800")},
+        {"1024x800", 1, 1024, 800, list(CORRECTED, "1024x800")},
         {"uncorrected 1280x800", 0, 1280, 800, list(UNCORRECTED, "1280x800")},
-        {"640 wide is 640x400 uncorrected", 0, 640, 480, list(UNCORRECTED, "640x400")},
         {"a size of its own", 1, 1000, 700, list(CORRECTED, "", "1000x700")},
-        {"an uncorrected size when corrected", 1, 960, 600, list(CORRECTED, "960x720")},
+        // An offered width with another height is a size of its own.
+        {"1024x768 is not 1024x800", 1, 1024, 768, list(CORRECTED, "", "1024x768")},
+        {"640x480 is not 640x400 uncorrected", 0, 640, 480, list(UNCORRECTED, "", "640x480")},
+        {"an uncorrected size when corrected", 1, 960, 600, list(CORRECTED, "", "960x600")},
         {"a corrected size when uncorrected", 0, 800, 600, list(UNCORRECTED, "", "800x600")},
+        {"1600x1200 when uncorrected", 0, 1600, 1200, list(UNCORRECTED, "", "1600x1200")},
         {"correction other than 1 counts as off", 2, 1600, 1000, list(UNCORRECTED, "1600x1000")},
     };
     for (const Case &c : cases) {
@@ -281,6 +284,34 @@ TEST_F(DisplayTest, CorrectionSwitchesTheListAtOnce) {
     EXPECT_EQ(SizeRows(), InRowsOfThree({"640x480", "800x600", "960x720", "*1024x800", "1280x960",
                                          "1600x1200", "1920x1440", "2560x1920", "3200x2400"}))
         << Screen();
+}
+
+// A size chosen and then left out of the list by the correction box keeps its mark on a
+// button of its own, not on the offered size of the same width.
+TEST_F(DisplayTest, TheChosenSizeStaysMarkedWhenCorrectionChanges) {
+    Start(ZARN, "fullscreen 0\n");
+    Open();
+    ASSERT_TRUE(MoveFocusTo(FindSizeButton(window_, "1600x1200")));
+    Press(SDL_SCANCODE_SPACE);
+    Press(SDL_SCANCODE_A);
+    Press(SDL_SCANCODE_SPACE);  // "Force correct aspect ratio" off
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(TS_GetActiveWindow(), window_);
+    EXPECT_EQ(SizeRows(), InRowsOfThree({"640x400", "960x600", "1280x800", "1600x1000", "1920x1200",
+                                         "2560x1600", "3200x2000", "*1600x1200"}))
+        << Screen();
+    EXPECT_EQ(IntVariable("window_width"), 1600);
+    EXPECT_EQ(IntVariable("window_height"), 1200);
+
+    // Choosing the offered size of the same width moves the mark there.
+    TS_RadioButton *same_width = FindSizeButton(window_, "1600x1000");
+    ASSERT_NE(same_width, nullptr);
+    tamber_test::Click(same_width->x + 1, same_width->y);
+    TS_DrawDesktop();
+    EXPECT_EQ(SizeRows(), InRowsOfThree({"640x400", "960x600", "1280x800", "*1600x1000", "1920x1200",
+                                         "2560x1600", "3200x2000", "1600x1200"}))
+        << Screen();
+    EXPECT_EQ(IntVariable("window_height"), 1000);
 }
 
 // Each game's advanced options, in order, and what it binds and saves; the options
