@@ -124,9 +124,10 @@ TEST(ScreenSmallFontTest, BlocksAndShades) {
 // Glyphs that must not come out blank or equal to each other (letters the size makes
 // easy to confuse, and the drawn symbols).
 TEST(ScreenSmallFontTest, GlyphsDiffer) {
-    const int pairs[][2] = {{'M', 'W'},   {'m', 'w'},   {'M', 'N'},   {'O', '0'},   {'l', '1'},
-                            {0x01, 0x02}, {0x09, 0x0a}, {0x10, 0x11}, {0x1e, 0x1f}, {0x03, 0x04},
-                            {0x05, 0x06}, {0xb0, 0xb2}, {0x12, 0x17}};
+    const int pairs[][2] = {{'M', 'W'},   {'m', 'w'},   {'M', 'N'},   {'O', '0'},
+                            {'l', '1'},   {0x01, 0x02}, {0x09, 0x0a}, {0x10, 0x11},
+                            {0x1e, 0x1f}, {0x03, 0x04}, {0x05, 0x06}, {0xb0, 0xb2},
+                            {0x12, 0x17}, {0x04, 0x07}, {0x04, 0xf9}, {0x07, 0xf9}};
     for (const auto &pair : pairs) {
         SCOPED_TRACE(testing::Message() << std::hex << pair[0] << " " << pair[1]);
         int differing = 0;
@@ -152,6 +153,48 @@ TEST(ScreenSmallFontTest, GlyphsDiffer) {
         }
         EXPECT_TRUE(any) << "glyph " << c << " is blank";
     }
+}
+
+// The check and radio mark is a dot, bigger than the bullet operator, which is bigger
+// than the middle dot.
+TEST(ScreenSmallFontTest, DotsShrinkInOrder) {
+    auto pixels = [](int c) {
+        int n = 0;
+        for (int y = 0; y < H; ++y) {
+            n += static_cast<int>(SetColumnsOfRow(c, y).size());
+        }
+        return n;
+    };
+    EXPECT_GT(pixels(0x07), pixels(0xf9));
+    EXPECT_GT(pixels(0xf9), pixels(0xfa));
+}
+
+// The scroll bars' up and down arrows: one is the other upside down, and each has its
+// head (the widest row) at the pointed end, shorter than the shaft behind it, so that
+// it does not read as a cross.
+TEST(ScreenSmallFontTest, VerticalArrowsPoint) {
+    for (int y = 0; y < H; ++y) {
+        EXPECT_EQ(SetColumnsOfRow(0x19, y), SetColumnsOfRow(0x18, H - 1 - y)) << "row " << y;
+    }
+    int top = -1, bottom = -1, widest = -1;
+    size_t widest_width = 0;
+    for (int y = 0; y < H; ++y) {
+        const size_t width = SetColumnsOfRow(0x18, y).size();
+        if (width == 0) {
+            continue;
+        }
+        top = top < 0 ? y : top;
+        bottom = y;
+        if (width > widest_width) {
+            widest = y;
+            widest_width = width;
+        }
+    }
+    ASSERT_GE(top, 0) << "the up arrow is blank";
+    EXPECT_EQ(SetColumnsOfRow(0x18, top).size(), 1u) << "the tip";
+    const int head = widest - top + 1;
+    const int shaft = bottom - widest;
+    EXPECT_GT(shaft, head);
 }
 
 }  // namespace

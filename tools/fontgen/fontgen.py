@@ -193,7 +193,8 @@ def doubled(glyphs):
 
 # The 4 x 8 font: the public-domain 4x6 font with a blank row above and below, the
 # box-drawing, shade and block glyphs (B0-DF) built here so that they fill the cell and
-# join, and hand-drawn glyphs for the positions 4x6 lacks.
+# join, and hand-drawn glyphs for the positions 4x6 lacks and for the marks it draws
+# alike (04, 07 and F9 are one plus there; 18 and 19 read as crosses).
 
 SMALL_W, SMALL_H = 4, 8
 
@@ -201,6 +202,8 @@ SMALL_W, SMALL_H = 4, 8
 SMALL_DRAWN = {
     0x01: ["....", "....", "#.#.", "....", "#.#.", ".#..", "....", "...."],  # white smiling face
     0x02: ["####", "####", ".#.#", "####", ".#.#", "#.##", "####", "####"],  # black face: 01 inverted
+    0x04: ["....", ".#..", "###.", "###.", "###.", ".#..", "....", "...."],  # black diamond suit
+    0x07: ["....", "....", ".##.", "####", "####", ".##.", "....", "...."],  # bullet: the check mark
     0x08: ["####", "####", "####", "#..#", "#..#", "####", "####", "####"],  # inverse bullet
     0x09: ["....", "....", ".##.", "#..#", "#..#", ".##.", "....", "...."],  # white circle
     0x0A: ["####", "####", "#..#", ".##.", ".##.", "#..#", "####", "####"],  # inverse white circle
@@ -211,9 +214,12 @@ SMALL_DRAWN = {
     0x11: ["...#", "..##", ".###", "####", ".###", "..##", "...#", "...."],  # left-pointing pointer
     0x13: ["....", "#.#.", "#.#.", "#.#.", "#.#.", "....", "#.#.", "...."],  # double exclamation
     0x16: ["....", "....", "....", "....", "....", "####", "####", "...."],  # black rectangle
+    0x18: ["....", ".#..", "###.", ".#..", ".#..", ".#..", ".#..", "...."],  # up arrow
+    0x19: ["....", ".#..", ".#..", ".#..", ".#..", "###.", ".#..", "...."],  # down arrow
     0x1E: ["....", "....", ".##.", ".##.", "####", "####", "....", "...."],  # up-pointing triangle
     0x1F: ["....", "....", "####", "####", ".##.", ".##.", "....", "...."],  # down-pointing triangle
     0x7F: ["....", "....", ".#..", "#.#.", "#.#.", "###.", "....", "...."],  # house
+    0xF9: ["....", "....", "....", ".##.", ".##.", "....", "....", "...."],  # bullet operator
 }
 
 # Line positions: a single line runs along the centre, a double line one pixel either side.
