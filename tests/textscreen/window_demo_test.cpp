@@ -1,10 +1,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "isolation.h"
@@ -13,8 +17,8 @@ extern char **environ;
 
 namespace {
 
-// Runs ts-demo with the arguments; its exit status, or -1.
-int RunDemo(std::vector<std::string> args) {
+// Starts ts-demo with the arguments; its process id, or -1.
+pid_t StartDemo(std::vector<std::string> args) {
     std::string demo = std::string(TAMBER_BUILD_DIR) + "/tools/ts-demo/ts-demo";
     if (!std::filesystem::exists(demo)) {
         ADD_FAILURE() << demo << " is missing: build the ts-demo target";
@@ -28,6 +32,15 @@ int RunDemo(std::vector<std::string> args) {
     argv.push_back(nullptr);
     pid_t pid;
     if (posix_spawn(&pid, demo.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
+// Runs ts-demo with the arguments; its exit status, or -1.
+int RunDemo(std::vector<std::string> args) {
+    const pid_t pid = StartDemo(std::move(args));
+    if (pid < 0) {
         return -1;
     }
     int status;
@@ -51,6 +64,48 @@ TEST(WindowDemoTest, DrawsEveryKindAndSavesAFrame) {
 
 TEST(WindowDemoTest, RejectsUnknownArguments) {
     EXPECT_EQ(RunDemo({"--bogus"}), 2);
+}
+
+// Polls until done() holds, for at most 10 s: a bound that only catches a hang.
+template <typename Done>
+bool WithinBound(Done done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// SIGTERM and SIGINT end the running demo (so that timeout can stop it) rather than
+// arriving as an Escape that only closes the top window.
+TEST(WindowDemoTest, EndsOnASignal) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The dummy driver saves every presented frame in the current directory: the
+        // first one shows that the demo is in its event loop.
+        setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+        std::filesystem::remove_all("frames");
+        std::filesystem::create_directory("frames");
+        std::filesystem::current_path("frames");
+        const pid_t pid = StartDemo({});
+        std::filesystem::current_path("..");
+        unsetenv("SDL_VIDEO_DUMMY_SAVE_FRAMES");
+        ASSERT_GT(pid, 0);
+
+        const bool drawn = WithinBound([] { return !std::filesystem::is_empty("frames"); });
+        EXPECT_TRUE(drawn) << "no frame presented";
+        kill(pid, signal);
+        int status = 0;
+        const bool ended = WithinBound([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "still running after the signal";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    }
 }
 
 }  // namespace

@@ -164,6 +164,8 @@ int main(int argc, char **argv) {
         }
     }
 
+    // As the program does: SIGTERM and SIGINT end the demo instead of arriving as Escape.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!TS_Init()) {
         fprintf(stderr, "Failed to initialize GUI\n");
         return 1;
