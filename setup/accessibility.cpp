@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "d_mode.h"
+#include "help_page.h"
 #include "m_config.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_checkbox.h"
 #include "ts_label.h"
@@ -112,7 +112,7 @@ void BindCompatibilityVariables() {
 
 void OpenAccessibilityDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Accessibility");
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-a11y").c_str());
+    SetWindowHelpPage(window, "setup-a11y");
 
     TS_AddWidgets(window, TS_NewCheckBox("Flickering Sector Lighting", &a11y_sector_lighting),
                   TS_NewCheckBox("Weapon Flash Lighting", &a11y_weapon_flash),

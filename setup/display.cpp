@@ -7,9 +7,9 @@
 #include <string>
 
 #include "d_mode.h"
+#include "help_page.h"
 #include "i_platform.h"
 #include "m_config.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_checkbox.h"
 #include "ts_conditional.h"
@@ -100,7 +100,7 @@ void OpenAdvancedWindow(TS_Widget *, void *user_data) {
     auto *size_table = static_cast<TS_Table *>(user_data);
 
     TS_Window *window = TS_NewWindow("Advanced display options");
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-display").c_str());
+    SetWindowHelpPage(window, "setup-display");
     TS_SetColumnWidths(window, 40);
 
     TS_CheckBox *aspect = TS_NewCheckBox("Force correct aspect ratio", &aspect_ratio_correct);
@@ -174,7 +174,7 @@ void FillWindowSizeTable(TS_Table *table) {
 
 void OpenDisplayDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Display Configuration");
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-display").c_str());
+    SetWindowHelpPage(window, "setup-display");
     TS_SetColumnWidths(window, 42);
     TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_TOP, 40, 6);
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "d_iwad.h"
+#include "help_page.h"
 #include "launch.h"
 #include "m_config.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "server_list.h"
 #include "ts_button.h"
@@ -271,7 +271,7 @@ void OpenJoinGameDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Join multiplayer game");
     TS_SetTableColumns(window, 2);
     TS_SetColumnWidths(window, 12, 12);
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-multi-join").c_str());
+    SetWindowHelpPage(window, "setup-multi-join");
 
     TS_WindowAction *add_wads = TS_NewWindowAction('w', "Add WADs");
     TS_SignalConnect(add_wads, "pressed", OpenAddWadsDialog, nullptr);

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "d_mode.h"
+#include "help_page.h"
 #include "joystick_devices.h"
 #include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
@@ -374,7 +374,7 @@ void OpenJoystickDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Gamepad/Joystick configuration");
     TS_SetTableColumns(window, 6);
     TS_SetColumnWidths(window, 18, 10, 1, 18, 10, 0);
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-gamepad").c_str());
+    SetWindowHelpPage(window, "setup-gamepad");
 
     y_axis_widget = TS_NewJoystickAxisInput(&joystick_y_axis, &joystick_y_invert, &joystick_y_dead_zone,
                                             TS_JOYSTICK_AXIS_VERTICAL);

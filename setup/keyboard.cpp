@@ -3,10 +3,10 @@
 #include <string>
 
 #include "d_mode.h"
+#include "help_page.h"
 #include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
@@ -182,15 +182,11 @@ void AddSectionLabel(TS_Table *table, const char *title, bool gap) {
     TS_AddWidgets(table, TS_NewLabel(buf), TS_TABLE_EOL);
 }
 
-void SetHelpPage(TS_Window *window) {
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-keyboard").c_str());
-}
-
 // The secondary windows: a table of label and key columns in a scroll pane 13 rows
 // high that takes the table's width.
 TS_Table *NewScrolledKeyWindow(const char *title, int label_width) {
     TS_Window *window = TS_NewWindow(title);
-    SetHelpPage(window);
+    SetWindowHelpPage(window, "setup-keyboard");
     TS_Table *table = TS_NewTable(2);
     TS_SetColumnWidths(table, label_width, 9);
     TS_AddWidget(window, TS_NewScrollPane(0, 13, table));
@@ -415,7 +411,7 @@ void OpenKeyboardDialog(TS_Widget *, void *) {
     always_run = joyb_speed >= ALWAYS_RUN_THRESHOLD ? 1 : 0;
 
     TS_Window *window = TS_NewWindow("Keyboard configuration");
-    SetHelpPage(window);
+    SetWindowHelpPage(window, "setup-keyboard");
     TS_SetTableColumns(window, 5);
     TS_SetColumnWidths(window, 15, 8, 2, 15, 8);
 

@@ -12,6 +12,7 @@
 #include "d_mode.h"
 #include "display.h"
 #include "execute_game.h"
+#include "help_page.h"
 #include "i_platform.h"
 #include "joystick.h"
 #include "keyboard.h"
@@ -197,7 +198,7 @@ void BeginSetup() {
 
 void OpenMainMenu() {
     TS_Window *window = TS_NewWindow("Main Menu");
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup").c_str());
+    SetWindowHelpPage(window, "setup");
 
     TS_AddWidget(window, TS_NewButton2("Configure Display", OpenDisplayDialog, nullptr));
     TS_AddWidget(window, TS_NewButton2("Configure Sound", OpenSoundDialog, nullptr));

@@ -4,10 +4,10 @@
 
 #include "accessibility.h"
 #include "d_mode.h"
+#include "help_page.h"
 #include "launch.h"
 #include "m_config.h"
 #include "m_controls.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
@@ -51,10 +51,6 @@ void ClearDuplicates(int *const (&group)[N], const int *changed) {
             *member = -1;
         }
     }
-}
-
-void SetHelpPage(TS_Window *window) {
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-mouse").c_str());
 }
 
 // A label and a mouse input on the variable, whose "set" goes to handler.
@@ -119,7 +115,7 @@ void OpenMouseDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Mouse configuration");
     TS_SetTableColumns(window, 2);
     TS_SetWindowAction(window, TS_WINDOW_CENTER, NewTestControlsAction());
-    SetHelpPage(window);
+    SetWindowHelpPage(window, "setup-mouse");
 
     TS_AddWidgets(window, TS_NewCheckBox("Enable mouse", &use_mouse), TS_TABLE_OVERFLOW_RIGHT,
                   TS_NewInvertedCheckBox("Allow vertical mouse movement", &novert), TS_TABLE_OVERFLOW_RIGHT,
@@ -146,7 +142,7 @@ void OpenExtraMouseButtonsDialog(TS_Widget *, void *) {
     const GameMission mission = GetCurrentMission();
 
     TS_Window *window = TS_NewWindow("Additional mouse buttons");
-    SetHelpPage(window);
+    SetWindowHelpPage(window, "setup-mouse");
 
     TS_Table *buttons = NewButtonTable();
     TS_AddWidget(window, buttons);

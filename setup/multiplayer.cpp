@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "d_mode.h"
+#include "help_page.h"
 #include "m_config.h"
 #include "m_controls.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_inputbox.h"
 #include "ts_label.h"
@@ -124,7 +124,7 @@ void SetPlayerNameClock(std::time_t (*clock)()) {
 
 void OpenMultiplayerConfigDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Multiplayer Configuration");
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-multi-config").c_str());
+    SetWindowHelpPage(window, "setup-multi-config");
 
     TS_Table *macros = TS_NewTable(2);
     TS_AddWidgets(window, TS_NewStrut(0, 1),

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "d_mode.h"
+#include "help_page.h"
 #include "i_platform.h"
 #include "launch.h"
 #include "m_config.h"
-#include "m_dirs.h"
 #include "m_misc.h"
 #include "ts_checkbox.h"
 #include "ts_conditional.h"
@@ -213,7 +213,7 @@ void BindSoundVariables() {
 
 void OpenSoundDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Sound configuration");
-    TS_SetWindowHelpURL(window, M_StringJoin(M_HelpSiteURL(), "setup-sound").c_str());
+    SetWindowHelpPage(window, "setup-sound");
     TS_SetColumnWidths(window, 40);
     TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_TOP, 40, 3);
 

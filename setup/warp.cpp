@@ -10,7 +10,7 @@
 #include "d_iwad.h"
 #include "d_mode.h"
 #include "execute_game.h"
-#include "m_dirs.h"
+#include "help_page.h"
 #include "m_misc.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
@@ -103,8 +103,7 @@ void OpenGameWindow(bool server) {
     TS_Window *window = TS_NewWindow(server ? "Start multiplayer game" : "Level Warp");
     TS_SetTableColumns(window, 2);
     TS_SetColumnWidths(window, 12, 6);
-    TS_SetWindowHelpURL(
-        window, M_StringJoin(M_HelpSiteURL(), server ? "setup-multi-start" : "setup-level-warp").c_str());
+    SetWindowHelpPage(window, server ? "setup-multi-start" : "setup-level-warp");
     TS_SignalConnect(window, "closed", GameWindowClosed, nullptr);
 
     TS_WindowAction *add_wads = TS_NewWindowAction('w', "Add WADs");

@@ -36,6 +36,9 @@ int I_RunProgram(const std::string &path, const std::string &argument);
 // True when this process may create files in the directory (here: access with W_OK and X_OK).
 bool I_IsWritableDir(const std::string &path);
 
+// The file:// URL of an absolute path, percent-encoded where a URL needs it.
+std::string I_FileURL(const std::string &path);
+
 // Asks the desktop to open a folder in its file manager; true when the request was accepted.
 bool I_OpenFolder(const std::string &path);
 

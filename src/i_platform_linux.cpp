@@ -24,23 +24,6 @@ bool IsExecutableFile(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Percent-encodes everything but the characters that a file URL path may hold as they are.
-std::string FileUrl(const std::string &path) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += HEX[c >> 4];
-            url += HEX[c & 0xf];
-        }
-    }
-    return url;
-}
-
 }  // namespace
 
 std::string I_ProgramPath(const std::string &argv0) {
@@ -105,6 +88,23 @@ int I_RunProgram(const std::string &path, const std::string &argument) {
     return WEXITSTATUS(status);
 }
 
+// Percent-encodes everything but the characters that a file URL path may hold as they are.
+std::string I_FileURL(const std::string &path) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += HEX[c >> 4];
+            url += HEX[c & 0xf];
+        }
+    }
+    return url;
+}
+
 bool I_IsWritableDir(const std::string &path) {
     return access(path.c_str(), W_OK | X_OK) == 0;
 }
@@ -119,7 +119,7 @@ bool I_OpenFolder(const std::string &path) {
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
     const std::string full = absolute.empty() ? path : absolute.string();
-    return SDL_OpenURL(FileUrl(full).c_str()) == 0;
+    return SDL_OpenURL(I_FileURL(full).c_str()) == 0;
 }
 
 void I_SetEnv(const std::string &name, const std::string &value) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -13,8 +14,9 @@
 
 namespace {
 
-constexpr const char DEFAULT_HELP_URL[] = "https://tamber-zarn.example/";
 constexpr const char MUSIC_PACK_PAGE[] = "wiki/index.php/Digital_music_packs";
+// A browser opens a local file by its extension.
+constexpr const char LOCAL_PAGE_EXTENSION[] = ".html";
 
 std::string configuration_dir;
 
@@ -30,15 +32,47 @@ std::optional<std::string> UserDataDir() {
 }
 
 std::string MusicPackReadme() {
-    return M_StringJoin(
+    std::string text =
         "Extract music packs into this directory in .flac or .ogg format;\n"
         "they will be automatically loaded based on filename to replace the\n"
-        "in-game music with high quality versions.\n"
-        "\n"
-        "For more information check here:\n"
-        "\n"
-        "  <",
-        M_HelpSiteURL(), MUSIC_PACK_PAGE, ">\n\n");
+        "in-game music with high quality versions.\n";
+    if (const std::optional<std::string> page = M_HelpPageURL(MUSIC_PACK_PAGE)) {
+        text += M_StringJoin("\nFor more information check here:\n\n  <", *page, ">\n\n");
+    }
+    return text;
+}
+
+// The offline help pages: those installed with the program (beside its directory as
+// the install rules place them), else the source tree's when the program runs from
+// the build tree; the paths are given by the build.
+std::optional<std::filesystem::path> OfflineHelpDir() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path installed =
+        fs::absolute(fs::path(exe_dir) / TAMBER_INSTALLED_HELP_DIR, error).lexically_normal();
+    if (!error && fs::is_directory(installed, error)) {
+        return installed;
+    }
+    if (fs::equivalent(exe_dir, TAMBER_BUILD_TREE_DIR, error) &&
+        fs::is_directory(TAMBER_SOURCE_HELP_DIR, error)) {
+        return fs::path(TAMBER_SOURCE_HELP_DIR);
+    }
+    return std::nullopt;
+}
+
+// The help pages' base address, ending with "/"; nothing when there are no pages.
+std::optional<std::string> HelpBaseURL() {
+    const std::optional<std::string> setting = M_EnvLookup("TAMBER_HELP_URL");
+    if (setting && !setting->empty()) {
+        // Page names are appended directly, so the base must end with a slash.
+        return setting->ends_with('/') ? *setting : *setting + "/";
+    }
+    const std::optional<std::filesystem::path> dir = OfflineHelpDir();
+    if (!dir) {
+        return std::nullopt;
+    }
+    const std::string url = I_FileURL(dir->string());
+    return url.ends_with('/') ? url : url + "/";
 }
 
 }  // namespace
@@ -103,11 +137,10 @@ void M_SetMusicPackDir() {
     M_WriteWholeFile(readme_path, readme.data(), readme.size());
 }
 
-std::string M_HelpSiteURL() {
-    const std::optional<std::string> setting = M_EnvLookup("TAMBER_HELP_URL");
-    if (!setting || setting->empty()) {
-        return DEFAULT_HELP_URL;
+std::optional<std::string> M_HelpPageURL(std::string_view page) {
+    const std::optional<std::string> base = HelpBaseURL();
+    if (!base) {
+        return std::nullopt;
     }
-    // Page names are appended directly, so the base must end with a slash.
-    return setting->ends_with('/') ? *setting : *setting + "/";
+    return M_StringJoin(*base, page, base->starts_with("file://") ? LOCAL_PAGE_EXTENSION : "");
 }

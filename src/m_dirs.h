@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Where the configuration files, the third game's saved games and the per-user music
-// packs live, and the help site's address.
+// packs live, and the help pages' addresses.
 
 // The directory of both configuration files, ending with the separator; set by
 // M_ChooseConfigDir.
@@ -19,8 +21,11 @@ void M_ChooseConfigDir();
 std::string M_ResolveSaveDir(const std::string &iwad_name);
 
 // Unless music_pack_path already holds a directory, creates the per-user music-pack
-// directory, stores it in music_pack_path (when bound) and writes its README.txt.
+// directory, stores it in music_pack_path (when bound) and writes its README.txt (which
+// names the music-pack help page when there is one).
 void M_SetMusicPackDir();
 
-// The help site's base URL, ending with "/": TAMBER_HELP_URL when set, else the built-in one.
-std::string M_HelpSiteURL();
+// The address of a help page ("setup-sound"): the page after TAMBER_HELP_URL when that is
+// set, else the offline pages' file:// address with the page's file name ("setup-sound.html"),
+// the same extension for any file:// base; nothing when no pages are found.
+std::optional<std::string> M_HelpPageURL(std::string_view page);

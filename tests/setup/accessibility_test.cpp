@@ -226,7 +226,7 @@ TEST_F(AccessibilityDialogTest, ShowsFiveCheckBoxesThenTheExtraLightingRow) {
     TS_Window *window = Open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title, "Accessibility");
-    EXPECT_EQ(window->help_url, M_HelpSiteURL() + "setup-a11y");
+    EXPECT_EQ(window->help_url, M_HelpPageURL("setup-a11y"));
 
     const int title = RowOf("Accessibility");
     ASSERT_GE(title, 0);

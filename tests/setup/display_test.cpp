@@ -111,7 +111,7 @@ TEST_F(DisplayTest, WindowAndActions) {
     Open();
     ASSERT_NE(window_, nullptr);
     EXPECT_EQ(window_->title, "Display Configuration");
-    EXPECT_EQ(window_->help_url, "https://tamber-zarn.example/setup-display");
+    EXPECT_EQ(window_->help_url, M_HelpPageURL("setup-display"));
     // The frame's top edge on row 6, its middle on column 40.
     EXPECT_EQ(tamber_test::ScreenText(17, 6, 1), "\u250c") << Screen();
     EXPECT_EQ(tamber_test::ScreenText(62, 6, 1), "\u2510") << Screen();
@@ -351,7 +351,7 @@ TEST_F(DisplayTest, AdvancedOptionsPerGame) {
                     }
                 }
                 bool ok = boxes == c.boxes && advanced->title == "Advanced display options" &&
-                          advanced->help_url == "https://tamber-zarn.example/setup-display";
+                          advanced->help_url == M_HelpPageURL("setup-display");
                 ok = ok && M_FindConfigVariable("graphical_startup")->is_bound == c.graphical_startup &&
                      M_FindConfigVariable("show_enzarn")->is_bound == c.show_enzarn &&
                      M_FindConfigVariable("show_diskicon")->is_bound == c.show_diskicon;

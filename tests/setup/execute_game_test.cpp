@@ -306,7 +306,7 @@ TEST_F(ExecuteGameTest, JoinWindowRowsAndTheAddressFieldFirst) {
         ChooseGame(game, {});
         TS_Window *window = tamber_test::OpenDialog(OpenJoinGameDialog);
         ASSERT_EQ(window->title, "Join multiplayer game");
-        EXPECT_EQ(window->help_url, "https://tamber-zarn.example/setup-multi-join");
+        EXPECT_EQ(window->help_url, M_HelpPageURL("setup-multi-join"));
         for (const char *text : {"Game", "Server", "Connect to address:", "Find server on Internet...",
                                  "Find server on local network...", "Add extra parameters...", "ESC=Close",
                                  "W=Add WADs", "F10=Connect"}) {

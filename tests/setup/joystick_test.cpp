@@ -17,6 +17,7 @@
 #include "joystick_support.h"
 #include "m_config.h"
 #include "m_controls.h"
+#include "m_dirs.h"
 #include "screen_text.h"
 #include "ts_button.h"
 #include "ts_desktop.h"
@@ -307,7 +308,7 @@ TEST_F(JoystickDialogTest, TheWindowOfEachGame) {
         joyb_speed = c.speed;
         TS_Window *window = Open();
         ASSERT_EQ(window->title, "Gamepad/Joystick configuration");
-        EXPECT_EQ(window->help_url, "https://tamber-zarn.example/setup-gamepad");
+        EXPECT_EQ(window->help_url, M_HelpPageURL("setup-gamepad"));
         for (const char *label : always) {
             EXPECT_GE(RowOf(label), 0) << label << "\n" << Screen();
         }

@@ -70,7 +70,7 @@ TEST_F(KeyboardLayoutTest, MainWindowRowsEditTheirControls) {
         EXPECT_EQ(rows[i].input->variable, expected[i].variable);
     }
     EXPECT_EQ(window->title, "Keyboard configuration");
-    EXPECT_EQ(window->help_url, M_HelpSiteURL() + "setup-keyboard");
+    EXPECT_EQ(window->help_url, M_HelpPageURL("setup-keyboard"));
     EXPECT_NE(keyboard_test::FindButton(window, "More controls..."), nullptr);
     EXPECT_NE(keyboard_test::FindButton(window, "Other keys..."), nullptr);
 
@@ -142,7 +142,7 @@ TEST_F(KeyboardLayoutTest, SecondaryWindowSectionsByGame) {
         TS_Window *window = Open(c.window);
         EXPECT_EQ(Outline(window), c.outline);
         EXPECT_EQ(window->title, c.window == EXTRA ? "Extra keyboard controls" : "Other keys");
-        EXPECT_EQ(window->help_url, M_HelpSiteURL() + "setup-keyboard");
+        EXPECT_EQ(window->help_url, M_HelpPageURL("setup-keyboard"));
         keyboard_test::CloseWindows();
     }
 }

@@ -12,6 +12,7 @@
 #include "headless_screen.h"
 #include "icon.h"
 #include "m_config.h"
+#include "m_dirs.h"
 #include "mainmenu_support.h"
 #include "screen_text.h"
 #include "setup.h"
@@ -136,7 +137,7 @@ TEST_P(MainMenuGameTest, MenuEntriesAndTitle) {
     EXPECT_NE(bar.find("ESC=Quit"), std::string::npos) << shown;
     EXPECT_NE(bar.find("F2=Warp"), std::string::npos) << shown;
     EXPECT_NE(bar.find("ENTER=Select"), std::string::npos) << shown;
-    EXPECT_EQ(menu->help_url, "https://tamber-zarn.example/setup");
+    EXPECT_EQ(menu->help_url, M_HelpPageURL("setup"));
 
     TS_CloseWindow(menu);
     TS_Shutdown();

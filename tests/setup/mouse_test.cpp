@@ -387,7 +387,7 @@ TEST_F(MouseDialogTest, MainWindowShowsItsRowsInOrder) {
     TS_Window *window = OpenMain();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title, "Mouse configuration");
-    EXPECT_EQ(window->help_url, M_HelpSiteURL() + "setup-mouse");
+    EXPECT_EQ(window->help_url, M_HelpPageURL("setup-mouse"));
     EXPECT_EQ(window->columns, 2);
 
     auto *test = static_cast<TS_WindowAction *>(window->actions[TS_WINDOW_CENTER]);
@@ -657,7 +657,7 @@ TEST_P(ExtraMouseButtonsTest, ShowsTheGamesBindingsThenTheAutomapOnes) {
     TS_Window *window = OpenExtra();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title, "Additional mouse buttons");
-    EXPECT_EQ(window->help_url, M_HelpSiteURL() + "setup-mouse");
+    EXPECT_EQ(window->help_url, M_HelpPageURL("setup-mouse"));
     EXPECT_NE(window->actions[TS_WINDOW_LEFT], nullptr);
     EXPECT_EQ(window->actions[TS_WINDOW_CENTER], nullptr);
     EXPECT_NE(window->actions[TS_WINDOW_RIGHT], nullptr);

@@ -296,7 +296,7 @@ TEST_F(MultiplayerDialogTest, ShowsTheNameThenTenNumberedMacros) {
     TS_Window *window = Open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title, "Multiplayer Configuration");
-    EXPECT_EQ(window->help_url, M_HelpSiteURL() + "setup-multi-config");
+    EXPECT_EQ(window->help_url, M_HelpPageURL("setup-multi-config"));
 
     const int title = RowOf("Multiplayer Configuration");
     const int name = RowOf("Player name:  Test Pilot");

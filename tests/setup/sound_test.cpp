@@ -150,7 +150,7 @@ TEST_F(SoundTest, WindowAndActions) {
     Open();
     ASSERT_NE(window_, nullptr);
     EXPECT_EQ(window_->title, "Sound configuration");
-    EXPECT_EQ(window_->help_url, "https://tamber-zarn.example/setup-sound");
+    EXPECT_EQ(window_->help_url, M_HelpPageURL("setup-sound"));
     // The frame's top edge on row 3, centred on column 40 (two columns of frame and
     // margin on each side of the 40 columns of content).
     EXPECT_EQ(window_->window_w, 44u);

@@ -8,6 +8,7 @@
 #include "dialog_steps.h"
 #include "execute_game.h"
 #include "execute_game_support.h"
+#include "m_dirs.h"
 #include "ts_checkbox.h"
 #include "ts_dropdown.h"
 #include "ts_inputbox.h"
@@ -107,8 +108,7 @@ TEST_F(WarpTest, RowsOfEachGameAndWindow) {
         TS_Window *window = TS_GetActiveWindow();
         TS_DrawDesktop();
         EXPECT_EQ(window->title, c.server ? "Start multiplayer game" : "Level Warp");
-        EXPECT_EQ(window->help_url, std::string("https://tamber-zarn.example/") +
-                                        (c.server ? "setup-multi-start" : "setup-level-warp"));
+        EXPECT_EQ(window->help_url, M_HelpPageURL(c.server ? "setup-multi-start" : "setup-level-warp"));
         for (const std::string &text : common_rows) {
             EXPECT_TRUE(Shown(text)) << text << "\n" << Screen();
         }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,7 @@ TEST(SaveDir, FollowsTheCommandLine) {
 }
 
 TEST(MusicPackDir, EmptySettingGetsTheUserDirectoryAndReadme) {
+    setenv("TAMBER_HELP_URL", "https://help.test/", 1);
     std::string music_pack_path;
     M_BindString("music_pack_path", &music_pack_path);
     WriteFile(PrefDir() / "music-packs" / "README.txt",
@@ -162,33 +164,62 @@ TEST(MusicPackDir, ASetDirectoryIsLeftAlone) {
 }
 
 TEST(MusicPackDir, UnboundSettingStillPreparesTheDirectory) {
+    setenv("TAMBER_HELP_URL", "https://help.test/", 1);
     M_SetMusicPackDir();
     EXPECT_FALSE(M_FindConfigVariable("music_pack_path")->is_bound);
     EXPECT_EQ(ReadFile(PrefDir() / "music-packs" / "README.txt"),
               ReadTestData("config/music_pack_README.txt"));
 }
 
-TEST(MusicPackDir, ReadmeNamesTheConfiguredHelpSite) {
+// The help setting wins; without it the offline pages are found from the program's
+// directory: installed beside it, or in the source tree when it runs from the build
+// tree. A local page gets its file's extension, and the README names the music-pack page.
+TEST(HelpPages, AddressesFollowTheSettingThenTheOfflinePages) {
+    const fs::path prefix = TestDir() / "my games%";
+    fs::create_directories(prefix / "share" / "tamber-setup" / "help");
+    const std::string installed = "file://" + TestDir().string() + "/my%20games%25/share/tamber-setup/help/";
+    const std::string source = std::string("file://") + TAMBER_SOURCE_DIR + "/data/help/";
+    const std::string elsewhere = (TestDir() / "portable" / "tamber-zarn-setup").string();
+
     struct Case {
-        const char *setting;
-        const char *base;
+        const char *setting;  // TAMBER_HELP_URL, unset when null
+        std::string program;
+        std::optional<std::string> base;  // of the pages' addresses, none when there is no help
+        const char *extension;
+    };
+    const Case cases[] = {
+        {"https://help.test/zarn/", elsewhere, "https://help.test/zarn/", ""},
+        {"https://help.test/zarn", elsewhere, "https://help.test/zarn/", ""},
+        {"file:///srv/help", elsewhere, "file:///srv/help/", ".html"},
+        {nullptr, (prefix / "bin" / "tamber-zarn-setup").string(), installed, ".html"},
+        {"", (prefix / "bin" / "tamber-zarn-setup").string(), installed, ".html"},
+        {nullptr, std::string(TAMBER_BUILD_DIR) + "/tamber-zarn-setup", source, ".html"},
+        {nullptr, elsewhere, std::nullopt, ""},
     };
     // Each case runs in a child, as the environment is read once per run.
-    const Case cases[] = {
-        {"https://help.test/zarn/", "https://help.test/zarn/"},
-        {"https://help.test/zarn", "https://help.test/zarn/"},
-        {"", "https://tamber-zarn.example/"},
-    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(testing::Message() << (c.setting ? c.setting : "(unset)") << " " << c.program);
         EXPECT_EXIT(
             {
-                setenv("TAMBER_HELP_URL", c.setting, 1);
+                if (c.setting != nullptr) {
+                    setenv("TAMBER_HELP_URL", c.setting, 1);
+                }
+                M_SetArgs({c.program});
+                M_FindExecutableDir();
                 M_SetMusicPackDir();
                 const std::string readme = ReadFile(PrefDir() / "music-packs" / "README.txt");
-                const std::string line =
-                    std::string("  <") + c.base + "wiki/index.php/Digital_music_packs>\n\n";
-                std::exit(M_HelpSiteURL() == c.base && readme.ends_with(line) ? 0 : 1);
+                const std::optional<std::string> expected =
+                    c.base ? std::optional(*c.base + "setup-sound" + c.extension) : std::nullopt;
+                const std::string last_lines = c.base ? "\n\nFor more information check here:\n\n  <" +
+                                                            *c.base + "wiki/index.php/Digital_music_packs" +
+                                                            c.extension + ">\n\n"
+                                                      : "in-game music with high quality versions.\n";
+                const bool ok = M_HelpPageURL("setup-sound") == expected && readme.ends_with(last_lines);
+                if (!ok) {
+                    std::fprintf(stderr, "%s\n%s", M_HelpPageURL("setup-sound").value_or("(none)").c_str(),
+                                 readme.c_str());
+                }
+                std::exit(ok ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
     }
