@@ -1,0 +1,654 @@
+// The terminal backend. Call flow:
+//   Open      - locale, wake-up pipe, signal handlers, curses, colours, mouse
+//   Present   - the cells centred (or the size note); curses sends only what changed
+//   Wait      - poll() on the terminal and the wake-up pipe that SDL's event watch feeds
+//   ReadKey   - one curses input, translated to a KeyCode
+//   Close     - everything undone (also at exit); Release alone on a signal or fatal error
+#include "ts_terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "ts_screen.h"
+#include "ts_utf8.h"
+
+namespace {
+
+// Escape alone is told from the start of a key's sequence after this long.
+constexpr int ESCAPE_DELAY_MS = 25;
+// While SDL's joystick subsystem runs, its devices are read this often (SDL offers no
+// descriptor to wait on); otherwise the wait blocks until input or a wake-up comes.
+constexpr int JOYSTICK_PUMP_MS = 50;
+
+constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+struct FunctionKey {
+    int code;
+    KeyCode key;
+    int modifiers;
+};
+
+// clang-format off
+constexpr FunctionKey FUNCTION_KEYS[] = {
+    {KEY_UP, KC_UP, 0},         {KEY_DOWN, KC_DOWN, 0},       {KEY_LEFT, KC_LEFT, 0},
+    {KEY_RIGHT, KC_RIGHT, 0},   {KEY_HOME, KC_HOME, 0},       {KEY_END, KC_END, 0},
+    {KEY_PPAGE, KC_PGUP, 0},    {KEY_NPAGE, KC_PGDN, 0},      {KEY_IC, KC_INS, 0},
+    {KEY_DC, KC_DEL, 0},        {KEY_BACKSPACE, KC_BACKSPACE, 0}, {KEY_ENTER, KC_ENTER, 0},
+    {KEY_BTAB, KC_TAB, TS_TERMINAL_SHIFT},
+    // The keypad's corners and centre.
+    {KEY_A1, KC_HOME, 0},       {KEY_A3, KC_PGUP, 0},         {KEY_B2, KC_KEYPAD5, 0},
+    {KEY_C1, KC_END, 0},        {KEY_C3, KC_PGDN, 0},
+    {KEY_SR, KC_UP, TS_TERMINAL_SHIFT},        {KEY_SF, KC_DOWN, TS_TERMINAL_SHIFT},
+    {KEY_SLEFT, KC_LEFT, TS_TERMINAL_SHIFT},   {KEY_SRIGHT, KC_RIGHT, TS_TERMINAL_SHIFT},
+    {KEY_SHOME, KC_HOME, TS_TERMINAL_SHIFT},   {KEY_SEND, KC_END, TS_TERMINAL_SHIFT},
+    {KEY_SPREVIOUS, KC_PGUP, TS_TERMINAL_SHIFT}, {KEY_SNEXT, KC_PGDN, TS_TERMINAL_SHIFT},
+    {KEY_SIC, KC_INS, TS_TERMINAL_SHIFT},      {KEY_SDC, KC_DEL, TS_TERMINAL_SHIFT},
+    {KEY_F(1), KC_F1, 0},  {KEY_F(2), KC_F2, 0},  {KEY_F(3), KC_F3, 0},   {KEY_F(4), KC_F4, 0},
+    {KEY_F(5), KC_F5, 0},  {KEY_F(6), KC_F6, 0},  {KEY_F(7), KC_F7, 0},   {KEY_F(8), KC_F8, 0},
+    {KEY_F(9), KC_F9, 0},  {KEY_F(10), KC_F10, 0}, {KEY_F(11), KC_F11, 0}, {KEY_F(12), KC_F12, 0},
+};
+
+// The characters that Shift gives on a US keyboard, with the key that types them.
+constexpr struct {
+    char shifted;
+    char key;
+} US_SHIFTED[] = {
+    {'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'}, {'^', '6'}, {'&', '7'},
+    {'*', '8'}, {'(', '9'}, {')', '0'}, {'_', '-'}, {'+', '='}, {'{', '['}, {'}', ']'},
+    {'|', '\\'}, {':', ';'}, {'"', '\''}, {'~', '`'}, {'<', ','}, {'>', '.'}, {'?', '/'},
+};
+
+// The basic colours in terminal order (black, red, green, yellow, blue, magenta, cyan,
+// white, then the bright ones) as the text screen's own palette has them.
+constexpr SDL_Color BASIC_COLORS[16] = {
+    {0, 0, 0, 255},      {168, 0, 0, 255},    {0, 168, 0, 255},    {168, 84, 0, 255},
+    {0, 0, 168, 255},    {168, 0, 168, 255},  {0, 168, 168, 255},  {168, 168, 168, 255},
+    {84, 84, 84, 255},   {254, 84, 84, 255},  {84, 254, 84, 255},  {254, 254, 84, 255},
+    {84, 84, 254, 255},  {254, 84, 254, 255}, {84, 254, 254, 255}, {254, 254, 254, 255},
+};
+// clang-format on
+
+constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
+
+// One input taken from curses: a function key code or a character.
+struct RawInput {
+    bool function_key;
+    unsigned int code;
+};
+
+struct Terminal {
+    SCREEN *screen = nullptr;
+    std::string previous_ctype;
+    int wake_pipe[2] = {-1, -1};
+    struct sigaction previous_actions[std::size(ENDING_SIGNALS)] = {};
+    bool handler_installed[std::size(ENDING_SIGNALS)] = {};
+    std::optional<RawInput> lookahead;  // taken while waiting, handed out next
+    SDL_Color palette[16] = {};
+    int colors[16] = {};           // terminal colour of each palette entry
+    short pairs[16][8] = {};       // colour pair of (foreground, background); 0 = none yet
+    int pair_colors[256][2] = {};  // the colours of each pair given out
+    int pairs_used = 0;
+    bool palette_changed = false;
+    int origin_x = 0;
+    int origin_y = 0;
+    int drawn_lines = -1;  // terminal size at the last present
+    int drawn_cols = -1;
+    int mouse_x = 0;
+    int mouse_y = 0;
+    int modifiers = 0;
+};
+
+Terminal terminal;
+
+void Release();
+void Close();
+
+int Distance(SDL_Color a, SDL_Color b) {
+    const int dr = a.r - b.r;
+    const int dg = a.g - b.g;
+    const int db = a.b - b.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+int NearestCubeLevel(int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(CUBE_LEVELS[i] - v) < std::abs(CUBE_LEVELS[best] - v)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool TooSmall() {
+    return LINES < TS_SCREEN_H || COLS < TS_SCREEN_W;
+}
+
+bool IsUtf8Locale() {
+    const char *codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The code page's graphic characters need UTF-8; a terminal that shows them all speaks it.
+void UseUtf8Locale() {
+    const char *current = std::setlocale(LC_CTYPE, nullptr);
+    terminal.previous_ctype = current != nullptr ? current : "C";
+    if (std::setlocale(LC_CTYPE, "") == nullptr || !IsUtf8Locale()) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+int WakeOnEvent(void *, SDL_Event *) {
+    const char byte = 0;
+    // A full pipe already holds a wake-up.
+    [[maybe_unused]] ssize_t written = write(terminal.wake_pipe[1], &byte, 1);
+    return 0;
+}
+
+void DrainWakePipe() {
+    char buf[64];
+    while (read(terminal.wake_pipe[0], buf, sizeof(buf)) > 0) {
+    }
+}
+
+void ClosePipe() {
+    for (int &fd : terminal.wake_pipe) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+}
+
+void RestoreAndResignal(int sig) {
+    // Curses' own handler does the same: the program is then waiting for input (or for a
+    // game it started), not inside curses.
+    Release();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // delivered with the default action once this handler returns
+}
+
+// Only signals that would end the program by default are taken over; an ignored one
+// (nohup) stays ignored. Curses leaves alone the signals that have a handler.
+void InstallSignalHandlers() {
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        struct sigaction current = {};
+        sigaction(ENDING_SIGNALS[i], nullptr, &current);
+        if (current.sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction action = {};
+        action.sa_handler = RestoreAndResignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(ENDING_SIGNALS[i], &action, &terminal.previous_actions[i]);
+        terminal.handler_installed[i] = true;
+    }
+}
+
+void RemoveSignalHandlers() {
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        if (terminal.handler_installed[i]) {
+            sigaction(ENDING_SIGNALS[i], &terminal.previous_actions[i], nullptr);
+            terminal.handler_installed[i] = false;
+        }
+    }
+}
+
+bool ReadRaw(RawInput &input) {
+    wint_t ch = 0;
+    const int result = get_wch(&ch);
+    if (result == ERR) {
+        return false;
+    }
+    input = {result == KEY_CODE_YES, static_cast<unsigned int>(ch)};
+    return true;
+}
+
+bool TakeInput(RawInput &input) {
+    if (terminal.lookahead) {
+        input = *terminal.lookahead;
+        terminal.lookahead.reset();
+        return true;
+    }
+    return ReadRaw(input);
+}
+
+bool SdlEventQueued() {
+    // SDL's poll sentinel is no event of ours.
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) ||
+           SDL_HasEvents(SDL_POLLSENTINEL + 1, SDL_LASTEVENT);
+}
+
+// The terminal went away (SIGHUP was ignored): end as a hang-up does, not spin on it.
+[[noreturn]] void HangUp() {
+    Close();
+    std::signal(SIGHUP, SIG_DFL);
+    std::raise(SIGHUP);
+    std::_Exit(EXIT_FAILURE);
+}
+
+KeyCode MouseKey() {
+    MEVENT event = {};
+    if (getmouse(&event) != OK) {
+        return -1;
+    }
+    terminal.mouse_x = std::clamp(event.x - terminal.origin_x, 0, TS_SCREEN_W - 1);
+    terminal.mouse_y = std::clamp(event.y - terminal.origin_y, 0, TS_SCREEN_H - 1);
+    terminal.modifiers = ((event.bstate & BUTTON_SHIFT) ? TS_TERMINAL_SHIFT : 0) |
+                         ((event.bstate & BUTTON_CTRL) ? TS_TERMINAL_CTRL : 0) |
+                         ((event.bstate & BUTTON_ALT) ? TS_TERMINAL_ALT : 0);
+    if (event.bstate & BUTTON1_PRESSED) {
+        return KC_MOUSE_LEFT;
+    }
+    if (event.bstate & BUTTON3_PRESSED) {
+        return KC_MOUSE_RIGHT;
+    }
+    if (event.bstate & BUTTON2_PRESSED) {
+        return KC_MOUSE_MIDDLE;
+    }
+    if (event.bstate & BUTTON4_PRESSED) {
+        return KC_MOUSE_WHEELUP;
+    }
+    if (event.bstate & BUTTON5_PRESSED) {
+        return KC_MOUSE_WHEELDOWN;
+    }
+    return -1;
+}
+
+// The colour pair for a palette foreground and background, shared by every cell whose
+// colours come out the same in the terminal; pair 0 (the terminal's own colours) when
+// the terminal has no more.
+short PairFor(int fg, int bg) {
+    short &pair = terminal.pairs[fg][bg];
+    if (pair != 0) {
+        return pair;
+    }
+    const int fg_color = terminal.colors[fg];
+    const int bg_color = terminal.colors[bg];
+    for (int p = 1; p <= terminal.pairs_used; ++p) {
+        if (terminal.pair_colors[p][0] == fg_color && terminal.pair_colors[p][1] == bg_color) {
+            return pair = static_cast<short>(p);
+        }
+    }
+    if (terminal.pairs_used + 1 >= std::min(COLOR_PAIRS, static_cast<int>(std::size(terminal.pair_colors)))) {
+        return 0;
+    }
+    const int p = ++terminal.pairs_used;
+    init_extended_pair(p, fg_color, bg_color);
+    terminal.pair_colors[p][0] = fg_color;
+    terminal.pair_colors[p][1] = bg_color;
+    return pair = static_cast<short>(p);
+}
+
+void ResetPairs() {
+    std::memset(terminal.pairs, 0, sizeof(terminal.pairs));
+    terminal.pairs_used = 0;
+    terminal.palette_changed = true;
+}
+
+// Without colours a cell is drawn reversed when its background is the lighter colour.
+attr_t MonochromeAttr(int fg, int bg) {
+    auto light = [](SDL_Color c) { return c.r * 3 + c.g * 6 + c.b; };
+    return light(terminal.palette[bg]) > light(terminal.palette[fg]) ? A_REVERSE : A_NORMAL;
+}
+
+void DrawCell(int y, int x, const unsigned char *cell, bool blink_hidden) {
+    const int attr = cell[1];
+    int fg = attr & 15;
+    int bg = (attr >> 4) & 7;
+    if ((attr & 0x80) && blink_hidden) {
+        fg = bg;  // the character disappears in alternate periods
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(cell[0] == 0 ? ' ' : TS_CodePageToUnicode(cell[0])), 0};
+    cchar_t cc;
+    if (has_colors()) {
+        setcchar(&cc, text, A_NORMAL, PairFor(fg, bg), nullptr);
+    } else {
+        setcchar(&cc, text, MonochromeAttr(fg, bg), 0, nullptr);
+    }
+    mvadd_wch(y, x, &cc);
+}
+
+void DrawSizeNote() {
+    char note[80];
+    std::snprintf(note, sizeof(note), "Make the terminal at least %d x %d.", TS_SCREEN_W, TS_SCREEN_H);
+    const int len = static_cast<int>(std::strlen(note));
+    mvaddnstr(std::max(LINES / 2, 0), std::max((COLS - len) / 2, 0), note, std::max(COLS, 0));
+}
+
+}  // namespace
+
+TS_TerminalKey TS_TranslateTerminalKey(bool function_key, unsigned int code, TS_InputMode mode) {
+    if (function_key) {
+        for (const FunctionKey &entry : FUNCTION_KEYS) {
+            if (static_cast<unsigned int>(entry.code) != code) {
+                continue;
+            }
+            // Text mode passes only the editing keys, as the window does.
+            if (mode == TS_INPUT_TEXT && entry.key != KC_BACKSPACE && entry.key != KC_ENTER) {
+                return {-1, 0};
+            }
+            return {entry.key, entry.modifiers};
+        }
+        return {-1, 0};
+    }
+    switch (code) {
+        case 27:
+            return {KC_ESCAPE, 0};
+        case '\r':
+        case '\n':
+            return {KC_ENTER, 0};
+        case 127:
+        case 8:
+            return {KC_BACKSPACE, 0};
+        default:
+            break;
+    }
+    if (mode == TS_INPUT_TEXT) {
+        if (code < 32 || (code >= 0x80 && code < 0xA0)) {
+            return {-1, 0};  // control characters
+        }
+        return {code <= 127 ? static_cast<KeyCode>(code) : KC_UNICODE_BASE + static_cast<KeyCode>(code), 0};
+    }
+    if (code == '\t') {
+        return {KC_TAB, 0};
+    }
+    if (code >= 1 && code <= 26) {
+        return {static_cast<KeyCode>('a' + code - 1), TS_TERMINAL_CTRL};
+    }
+    if (code >= 'A' && code <= 'Z') {
+        return {static_cast<KeyCode>(code - 'A' + 'a'), TS_TERMINAL_SHIFT};
+    }
+    for (const auto &entry : US_SHIFTED) {
+        if (code == static_cast<unsigned char>(entry.shifted)) {
+            return {entry.key, TS_TERMINAL_SHIFT};
+        }
+    }
+    if (code >= 32 && code <= 126) {
+        return {static_cast<KeyCode>(code), 0};
+    }
+    return {-1, 0};  // no key of a US keyboard types it
+}
+
+int TS_NearestTerminalColor(SDL_Color c, int colors) {
+    if (colors >= 0x1000000) {
+        return (c.r << 16) | (c.g << 8) | c.b;
+    }
+    if (colors >= 256) {
+        // The cube (16-231) and the grey ramp (232-255) are the same on every such
+        // terminal; the first 16 follow the user's theme and are left out.
+        const int r = NearestCubeLevel(c.r);
+        const int g = NearestCubeLevel(c.g);
+        const int b = NearestCubeLevel(c.b);
+        int best = 16 + r * 36 + g * 6 + b;
+        int best_distance =
+            Distance(c, {static_cast<Uint8>(CUBE_LEVELS[r]), static_cast<Uint8>(CUBE_LEVELS[g]),
+                         static_cast<Uint8>(CUBE_LEVELS[b]), 255});
+        for (int i = 0; i < 24; ++i) {
+            const auto v = static_cast<Uint8>(8 + 10 * i);
+            if (const int d = Distance(c, {v, v, v, 255}); d < best_distance) {
+                best = 232 + i;
+                best_distance = d;
+            }
+        }
+        return best;
+    }
+    const int count = colors >= 16 ? 16 : 8;
+    int best = 0;
+    for (int i = 1; i < count; ++i) {
+        if (Distance(c, BASIC_COLORS[i]) < Distance(c, BASIC_COLORS[best])) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+bool Open() {
+    if (terminal.screen != nullptr) {
+        return true;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        return false;
+    }
+    if (pipe2(terminal.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return false;
+    }
+    UseUtf8Locale();
+    // Before curses starts, so that it leaves these signals to us.
+    InstallSignalHandlers();
+    terminal.screen = newterm(nullptr, stdout, stdin);
+    if (terminal.screen == nullptr) {
+        RemoveSignalHandlers();
+        std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
+        ClosePipe();
+        return false;
+    }
+    static const bool close_at_exit = std::atexit(Close) == 0;
+    (void)close_at_exit;
+
+    set_term(terminal.screen);
+    cbreak();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    curs_set(0);
+    if (std::getenv("ESCDELAY") == nullptr) {
+        set_escdelay(ESCAPE_DELAY_MS);
+    }
+    if (has_colors()) {
+        start_color();
+    }
+    mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED |
+                  BUTTON_SHIFT | BUTTON_CTRL | BUTTON_ALT,
+              nullptr);
+    mouseinterval(0);  // presses come at once, not held back to see whether a click follows
+
+    // SDL's queue carries the joystick events and what other threads push.
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    SDL_AddEventWatch(WakeOnEvent, nullptr);
+
+    terminal.drawn_lines = terminal.drawn_cols = -1;
+    terminal.mouse_x = terminal.mouse_y = 0;
+    terminal.modifiers = 0;
+    terminal.lookahead.reset();
+    ResetPairs();
+    return true;
+}
+
+void Release() {
+    if (terminal.screen != nullptr && !isendwin()) {
+        endwin();
+    }
+}
+
+void Close() {
+    if (terminal.screen == nullptr) {
+        return;
+    }
+    SDL_DelEventWatch(WakeOnEvent, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    Release();
+    delscreen(terminal.screen);
+    terminal.screen = nullptr;
+    RemoveSignalHandlers();
+    std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
+    ClosePipe();
+}
+
+void SetColor(int index, SDL_Color color) {
+    if (terminal.screen == nullptr || index < 0 || index > 15) {
+        return;
+    }
+    terminal.palette[index] = color;
+    terminal.colors[index] = TS_NearestTerminalColor(color, COLORS);
+    ResetPairs();
+}
+
+void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
+    if (terminal.screen == nullptr) {
+        return;
+    }
+    // After a resize, and when pairs got other colours, every cell must be sent again.
+    const bool redraw_all =
+        LINES != terminal.drawn_lines || COLS != terminal.drawn_cols || terminal.palette_changed;
+    if (redraw_all) {
+        erase();
+        clearok(curscr, TRUE);
+        terminal.drawn_lines = LINES;
+        terminal.drawn_cols = COLS;
+        terminal.palette_changed = false;
+    }
+    if (TooSmall()) {
+        DrawSizeNote();
+        refresh();
+        return;
+    }
+    terminal.origin_x = (COLS - TS_SCREEN_W) / 2;
+    terminal.origin_y = (LINES - TS_SCREEN_H) / 2;
+    if (redraw_all) {
+        x1 = y1 = 0;
+        x2 = TS_SCREEN_W;
+        y2 = TS_SCREEN_H;
+    }
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            DrawCell(terminal.origin_y + y, terminal.origin_x + x, &cells[(y * TS_SCREEN_W + x) * 2],
+                     blink_hidden);
+        }
+    }
+    refresh();
+}
+
+int InputPending() {
+    if (terminal.screen == nullptr) {
+        return 0;
+    }
+    RawInput input;
+    if (!terminal.lookahead && ReadRaw(input)) {
+        terminal.lookahead = input;
+    }
+    return terminal.lookahead.has_value();
+}
+
+KeyCode ReadKey(TS_InputMode mode) {
+    if (terminal.screen == nullptr) {
+        return -1;
+    }
+    RawInput input;
+    while (TakeInput(input)) {
+        if (input.function_key && input.code == KEY_RESIZE) {
+            return 0;
+        }
+        if (TooSmall()) {
+            continue;  // nothing is shown, so nothing typed blind is acted on
+        }
+        KeyCode key;
+        if (input.function_key && input.code == KEY_MOUSE) {
+            key = MouseKey();
+        } else {
+            const TS_TerminalKey translated = TS_TranslateTerminalKey(input.function_key, input.code, mode);
+            terminal.modifiers = translated.modifiers;
+            key = translated.key;
+        }
+        if (key >= 0) {
+            return key;
+        }
+    }
+    return -1;
+}
+
+void Wait(int timeout) {
+    if (terminal.screen == nullptr) {
+        return;
+    }
+    const Uint32 deadline = TS_GetTicks() + static_cast<Uint32>(std::max(timeout, 0));
+    for (;;) {
+        DrainWakePipe();
+        if (InputPending()) {
+            return;
+        }
+        const bool joystick = SDL_WasInit(SDL_INIT_JOYSTICK) != 0;
+        if (joystick) {
+            SDL_PumpEvents();
+        }
+        if (SdlEventQueued()) {
+            return;
+        }
+        int slice = -1;
+        if (timeout > 0) {
+            const auto remaining = static_cast<Sint32>(deadline - TS_GetTicks());
+            if (remaining <= 0) {
+                return;
+            }
+            slice = remaining;
+        }
+        if (joystick) {
+            slice = slice < 0 ? JOYSTICK_PUMP_MS : std::min(slice, JOYSTICK_PUMP_MS);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_pipe[0], POLLIN, 0}};
+        if (poll(fds, 2, slice) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+            !(fds[0].revents & POLLIN)) {
+            HangUp();
+        }
+    }
+}
+
+void SetTitle(const char *) {
+    // The desktop's title line shows it; the terminal's own title stays the user's.
+}
+
+void MousePosition(int *x, int *y) {
+    if (x != nullptr) {
+        *x = terminal.mouse_x;
+    }
+    if (y != nullptr) {
+        *y = terminal.mouse_y;
+    }
+}
+
+int ModifierState(int which) {
+    switch (which) {
+        case TS_MOD_SHIFT:
+            return (terminal.modifiers & TS_TERMINAL_SHIFT) != 0;
+        case TS_MOD_CTRL:
+            return (terminal.modifiers & TS_TERMINAL_CTRL) != 0;
+        case TS_MOD_ALT:
+            return (terminal.modifiers & TS_TERMINAL_ALT) != 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+const TS_Backend ts_terminal_backend = {
+    .open = Open,
+    .close = Close,
+    .set_color = SetColor,
+    .present = Present,
+    .set_title = SetTitle,
+    .mouse_position = MousePosition,
+    .release = Release,
+    .read_key = ReadKey,
+    .input_pending = InputPending,
+    .wait = Wait,
+    .modifier_state = ModifierState,
+};

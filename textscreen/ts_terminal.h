@@ -1,0 +1,41 @@
+#pragma once
+
+#include <SDL.h>
+
+#include "ts_backend.h"
+#include "ts_input.h"
+#include "ts_keys.h"
+
+// The terminal backend (toolkit-internal: only the screen and input modules use it): the
+// 80 x 25 cells drawn with curses, centred in the terminal on standard input and output,
+// and keys, text and mouse clicks read from it. Whenever the program ends (normally, on a
+// signal, through a fatal error) the terminal is given back as it was.
+
+// Opens on the terminal of standard input and output; refuses when either is no
+// terminal or the terminal type is unknown. Escape arrives after 25 ms (unless ESCDELAY
+// says otherwise); a terminal smaller than 80 x 25 shows a note and drops what is typed.
+extern const TS_Backend ts_terminal_backend;
+
+// Modifier bits of a translated key.
+enum TS_TerminalModifier {
+    TS_TERMINAL_SHIFT = 1,
+    TS_TERMINAL_CTRL = 2,
+    TS_TERMINAL_ALT = 4,
+};
+
+struct TS_TerminalKey {
+    KeyCode key;    // -1: the input means nothing in this mode
+    int modifiers;  // TS_TerminalModifier bits
+};
+
+// Translates one input of curses: a function key code (KEY_UP, KEY_F(1), ...) when
+// function_key is set, else a character (a code point). A terminal reports characters,
+// not key positions: outside text mode each printable ASCII character stands for the key
+// that types it on a US keyboard (Shift+1 gives '1' with Shift).
+TS_TerminalKey TS_TranslateTerminalKey(bool function_key, unsigned int code, TS_InputMode mode);
+
+// The colour of a terminal with colors colours that shows c best: c itself as 0xRRGGBB
+// on a direct-colour terminal, else the nearest entry of the 256-colour cube and grey
+// ramp, else the nearest of the 16 or 8 basic colours (taken as the text screen's own
+// defaults in their terminal order).
+int TS_NearestTerminalColor(SDL_Color c, int colors);
