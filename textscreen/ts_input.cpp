@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "ts_backend.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
 
@@ -329,7 +330,11 @@ const char *FindKeyName(KeyCode key) {
     }
     for (int scancode = 0; scancode < static_cast<int>(std::size(scancode_translate_table)); ++scancode) {
         if (scancode_translate_table[scancode] == key) {
-            const char *name = SDL_GetKeyName(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+            // Without SDL's video (in a terminal) there is no keyboard layout to ask: SDL's
+            // name of the scancode is the key's name on the US layout.
+            const auto code = static_cast<SDL_Scancode>(scancode);
+            const char *name = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetKeyName(SDL_GetKeyFromScancode(code))
+                                                                : SDL_GetScancodeName(code);
             if (NameCanBeShown(name)) {
                 return name;
             }
@@ -361,6 +366,10 @@ KeyCode TS_GetChar() {
             return key;
         }
     }
+    const TS_Backend *backend = TS_CurrentBackend();
+    if (backend != nullptr && backend->read_key != nullptr) {
+        return backend->read_key(input_mode);
+    }
     return -1;
 }
 
@@ -373,6 +382,10 @@ void TS_SetInputMode(TS_InputMode mode) {
 }
 
 int TS_GetModifierState(int which) {
+    const TS_Backend *backend = TS_CurrentBackend();
+    if (backend != nullptr && backend->modifier_state != nullptr) {
+        return backend->modifier_state(which);
+    }
     const SDL_Keymod mod = SDL_GetModState();
     switch (which) {
         case TS_MOD_SHIFT:
@@ -392,7 +405,9 @@ void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data) {
 }
 
 int TS_InputPending() {
-    return !pending_text.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const TS_Backend *backend = TS_CurrentBackend();
+    return !pending_text.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+           (backend != nullptr && backend->input_pending != nullptr && backend->input_pending());
 }
 
 int TS_SleepTimeout(int timeout) {
@@ -407,9 +422,14 @@ int TS_SleepTimeout(int timeout) {
 }
 
 void TS_Sleep(int timeout) {
+    timeout = TS_SleepTimeout(timeout);
+    const TS_Backend *backend = TS_CurrentBackend();
+    if (backend != nullptr && backend->wait != nullptr) {
+        backend->wait(timeout);
+        return;
+    }
     // Blocks in SDL until an event arrives (also one pushed by another thread) or the time
     // is up: no polling.
-    timeout = TS_SleepTimeout(timeout);
     if (timeout <= 0) {
         SDL_WaitEvent(nullptr);
     } else {

@@ -1,5 +1,8 @@
 #include "ts_screen.h"
 
+#include "ts_backend.h"
+#include "ts_terminal.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -7,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 extern const TS_Font ts_font_normal_highdpi = {"normal-highdpi", nullptr, 8, 16};
 
@@ -29,10 +33,13 @@ constexpr SDL_Color PALETTE[16] = {
 const TS_Font *const NAMED_FONTS[] = {&ts_font_small, &ts_font_normal, &ts_font_large,
                                       &ts_font_normal_highdpi};
 
-// Backend state while the screen is open.
+// The screen while it is open: its backend and the cells.
+const TS_Backend *backend = nullptr;
+std::unique_ptr<unsigned char[]> screen_data;
+
+// The SDL window's state while it is open.
 const TS_Font *font = nullptr;
 SDL_Renderer *renderer = nullptr;
-std::unique_ptr<unsigned char[]> screen_data;
 int window_w = 0;  // window size requested at creation, for mouse mapping
 int window_h = 0;
 
@@ -137,9 +144,8 @@ SDL_Texture *CreateScreenTexture() {
                              static_cast<int>(font->height) * TS_SCREEN_H);
 }
 
-void CloseAll() {
+void SdlClose() {
     SDL_DelEventWatch(WatchWindowEvents, nullptr);
-    screen_data.reset();
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
@@ -157,9 +163,9 @@ void CloseAll() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int Fail() {
-    CloseAll();
-    return 0;
+bool Fail() {
+    SdlClose();
+    return false;
 }
 
 uint32_t PixelOf(SDL_Color c) {
@@ -259,6 +265,156 @@ void Present(int ow, int oh) {
     presented_h = oh;
 }
 
+bool SdlOpen() {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        return false;
+    }
+    // Without a display SDL may quietly pick a driver whose window nobody sees; the
+    // program would then wait for input that never comes.
+    if (InvisibleDriverNotAskedFor()) {
+        return Fail();
+    }
+
+    SDL_DisplayMode mode;
+    const bool have_mode = SDL_GetCurrentDisplayMode(0, &mode) == 0;
+    std::optional<float> dpi;
+    if (have_mode && mode.w >= 640 && mode.h >= 480) {
+        dpi = PrimaryDisplayDpi();
+    }
+    const TS_FontChoice choice =
+        TS_ChooseFont(SDL_getenv("TEXTSCREEN_FONT"), have_mode ? &mode : nullptr, dpi);
+    font = choice.font;
+    window_w = choice.window_w;
+    window_h = choice.window_h;
+
+    const Uint32 flags = font == &ts_font_normal_highdpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+    TS_SDLWindow =
+        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_w, window_h, flags);
+    if (TS_SDLWindow == nullptr) {
+        return Fail();
+    }
+    renderer = SDL_CreateRenderer(TS_SDLWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(TS_SDLWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) {
+        return Fail();
+    }
+
+    int ow = 0;
+    int oh = 0;
+    const bool have_output = SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0;
+    font = TS_FontForOutput(font, (SDL_GetWindowFlags(TS_SDLWindow) & SDL_WINDOW_ALLOW_HIGHDPI) != 0,
+                            have_output, ow, oh);
+
+    texture = CreateScreenTexture();
+    if (texture == nullptr) {
+        return Fail();
+    }
+    shown.fill({});
+    repaint_all = true;  // the texture's pixels are undefined until rendered
+    presented_w = presented_h = 0;
+    present_due = true;
+    texture_lost = false;
+    SDL_AddEventWatch(WatchWindowEvents, nullptr);
+    return true;
+}
+
+void SdlSetColor(int index, SDL_Color color) {
+    palette[index] = color;
+    repaint_all = true;
+}
+
+void SdlPresent(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
+    if (texture_lost.exchange(false)) {
+        SDL_DestroyTexture(texture);
+        texture = CreateScreenTexture();
+        repaint_all = true;
+    }
+    if (texture == nullptr) {
+        return;
+    }
+    CellBox changed;
+    if (repaint_all) {
+        changed = {0, 0, TS_SCREEN_W, TS_SCREEN_H};
+    }
+    for (int cy = y1; cy < y2; ++cy) {
+        for (int cx = x1; cx < x2; ++cx) {
+            const unsigned char *cell = &cells[(cy * TS_SCREEN_W + cx) * 2];
+            const ShownCell wanted = {cell[0], cell[1], (cell[1] & 0x80) != 0 && blink_hidden};
+            if (shown[cy * TS_SCREEN_W + cx] != wanted) {
+                shown[cy * TS_SCREEN_W + cx] = wanted;
+                changed.Add(cx, cy);
+            }
+        }
+    }
+    if (!changed.Empty()) {
+        // When the texture cannot be written, everything is tried again at the next update.
+        repaint_all = !RenderShownCells(changed);
+    }
+
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const bool forced = present_due.exchange(false);
+    if (changed.Empty() && !forced && ow == presented_w && oh == presented_h) {
+        return;
+    }
+    Present(ow, oh);
+}
+
+void SdlSetTitle(const char *title) {
+    SDL_SetWindowTitle(TS_SDLWindow, title);
+}
+
+void SdlMousePosition(int *x, int *y) {
+    int cx = 0;
+    int cy = 0;
+    if (TS_SDLWindow != nullptr && window_w > 0 && window_h > 0) {
+        int mx = 0;
+        int my = 0;
+        int ww = 0;
+        int wh = 0;
+        SDL_GetMouseState(&mx, &my);
+        SDL_GetWindowSize(TS_SDLWindow, &ww, &wh);
+        cx = std::clamp((mx - (ww - window_w) / 2) * TS_SCREEN_W / window_w, 0, TS_SCREEN_W - 1);
+        cy = std::clamp((my - (wh - window_h) / 2) * TS_SCREEN_H / window_h, 0, TS_SCREEN_H - 1);
+    }
+    if (x != nullptr) {
+        *x = cx;
+    }
+    if (y != nullptr) {
+        *y = cy;
+    }
+}
+
+const TS_Backend ts_sdl_backend = {
+    .open = SdlOpen,
+    .close = SdlClose,
+    .set_color = SdlSetColor,
+    .present = SdlPresent,
+    .set_title = SdlSetTitle,
+    .mouse_position = SdlMousePosition,
+    .release = nullptr,  // the window may stay while a fatal message is shown
+    .read_key = nullptr,
+    .input_pending = nullptr,
+    .wait = nullptr,
+    .modifier_state = nullptr,
+};
+
+// The backends to try, in order, for a TEXTSCREEN_BACKEND value (null when unset): the
+// one named, else the SDL window where a display can be opened, then the terminal. A
+// value that names neither counts as unset.
+std::vector<const TS_Backend *> BackendsToTry(const char *env) {
+    if (env != nullptr && std::strcmp(env, "sdl") == 0) {
+        return {&ts_sdl_backend};
+    }
+    if (env != nullptr && std::strcmp(env, "terminal") == 0) {
+        return {&ts_terminal_backend};
+    }
+    return {&ts_sdl_backend, &ts_terminal_backend};
+}
+
 }  // namespace
 
 Uint32 TS_GetTicks() {
@@ -310,59 +466,18 @@ int TS_Init() {
     if (screen_data != nullptr) {
         return 1;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    for (const TS_Backend *candidate : BackendsToTry(SDL_getenv("TEXTSCREEN_BACKEND"))) {
+        if (candidate->open()) {
+            backend = candidate;
+            break;
+        }
+    }
+    if (backend == nullptr) {
         return 0;
     }
-    // Without a display SDL may quietly pick a driver whose window nobody sees; the
-    // program would then wait for input that never comes.
-    if (InvisibleDriverNotAskedFor()) {
-        return Fail();
+    for (int i = 0; i < 16; ++i) {
+        backend->set_color(i, PALETTE[i]);
     }
-
-    SDL_DisplayMode mode;
-    const bool have_mode = SDL_GetCurrentDisplayMode(0, &mode) == 0;
-    std::optional<float> dpi;
-    if (have_mode && mode.w >= 640 && mode.h >= 480) {
-        dpi = PrimaryDisplayDpi();
-    }
-    const TS_FontChoice choice =
-        TS_ChooseFont(SDL_getenv("TEXTSCREEN_FONT"), have_mode ? &mode : nullptr, dpi);
-    font = choice.font;
-    window_w = choice.window_w;
-    window_h = choice.window_h;
-
-    const Uint32 flags = font == &ts_font_normal_highdpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
-    TS_SDLWindow =
-        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, window_w, window_h, flags);
-    if (TS_SDLWindow == nullptr) {
-        return Fail();
-    }
-    renderer = SDL_CreateRenderer(TS_SDLWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(TS_SDLWindow, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer == nullptr) {
-        return Fail();
-    }
-
-    int ow = 0;
-    int oh = 0;
-    const bool have_output = SDL_GetRendererOutputSize(renderer, &ow, &oh) == 0;
-    font = TS_FontForOutput(font, (SDL_GetWindowFlags(TS_SDLWindow) & SDL_WINDOW_ALLOW_HIGHDPI) != 0,
-                            have_output, ow, oh);
-
-    texture = CreateScreenTexture();
-    if (texture == nullptr) {
-        return Fail();
-    }
-    std::copy(std::begin(PALETTE), std::end(PALETTE), palette.begin());
-    shown.fill({});
-    repaint_all = true;  // the texture's pixels are undefined until rendered
-    presented_w = presented_h = 0;
-    present_due = true;
-    texture_lost = false;
-    SDL_AddEventWatch(WatchWindowEvents, nullptr);
-
     screen_data = std::make_unique<unsigned char[]>(SCREEN_BYTES);  // value-initialised: zeros
     return 1;
 }
@@ -371,15 +486,30 @@ void TS_Shutdown() {
     if (screen_data == nullptr) {
         return;
     }
-    CloseAll();
+    backend->close();
+    backend = nullptr;
+    screen_data.reset();
+}
+
+int TS_ScreenInTerminal() {
+    return backend == &ts_terminal_backend;
+}
+
+void TS_RestoreTerminal() {
+    if (backend != nullptr && backend->release != nullptr) {
+        backend->release();
+    }
+}
+
+const TS_Backend *TS_CurrentBackend() {
+    return backend;
 }
 
 void TS_SetColor(int index, Uint8 r, Uint8 g, Uint8 b) {
     if (screen_data == nullptr || index < 0 || index > 15) {
         return;
     }
-    palette[index] = {r, g, b, 255};
-    repaint_all = true;
+    backend->set_color(index, {r, g, b, 255});
 }
 
 unsigned char *TS_GetScreenData() {
@@ -390,14 +520,6 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
     if (screen_data == nullptr) {
         return;
     }
-    if (texture_lost.exchange(false)) {
-        SDL_DestroyTexture(texture);
-        texture = CreateScreenTexture();
-        repaint_all = true;
-    }
-    if (texture == nullptr) {
-        return;
-    }
     const int x1 = static_cast<int>(std::clamp<long long>(x, 0, TS_SCREEN_W));
     const int x2 = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + w, 0, TS_SCREEN_W));
     const int y1 = static_cast<int>(std::clamp<long long>(y, 0, TS_SCREEN_H));
@@ -405,34 +527,7 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
 
     // One reading of the clock per update, so every blinking cell is in the same phase.
     const bool blink_hidden = (TS_GetTicks() / BLINK_PERIOD_MS) % 2 == 0;
-
-    CellBox changed;
-    if (repaint_all) {
-        changed = {0, 0, TS_SCREEN_W, TS_SCREEN_H};
-    }
-    for (int cy = y1; cy < y2; ++cy) {
-        for (int cx = x1; cx < x2; ++cx) {
-            const unsigned char *cell = &screen_data[(cy * TS_SCREEN_W + cx) * 2];
-            const ShownCell wanted = {cell[0], cell[1], (cell[1] & 0x80) != 0 && blink_hidden};
-            if (shown[cy * TS_SCREEN_W + cx] != wanted) {
-                shown[cy * TS_SCREEN_W + cx] = wanted;
-                changed.Add(cx, cy);
-            }
-        }
-    }
-    if (!changed.Empty()) {
-        // When the texture cannot be written, everything is tried again at the next update.
-        repaint_all = !RenderShownCells(changed);
-    }
-
-    int ow = 0;
-    int oh = 0;
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    const bool forced = present_due.exchange(false);
-    if (changed.Empty() && !forced && ow == presented_w && oh == presented_h) {
-        return;
-    }
-    Present(ow, oh);
+    backend->present(screen_data.get(), x1, y1, x2, y2, blink_hidden);
 }
 
 void TS_UpdateScreen() {
@@ -440,29 +535,21 @@ void TS_UpdateScreen() {
 }
 
 void TS_GetMousePosition(int *x, int *y) {
-    int cx = 0;
-    int cy = 0;
-    if (TS_SDLWindow != nullptr && window_w > 0 && window_h > 0) {
-        int mx = 0;
-        int my = 0;
-        int ww = 0;
-        int wh = 0;
-        SDL_GetMouseState(&mx, &my);
-        SDL_GetWindowSize(TS_SDLWindow, &ww, &wh);
-        cx = std::clamp((mx - (ww - window_w) / 2) * TS_SCREEN_W / window_w, 0, TS_SCREEN_W - 1);
-        cy = std::clamp((my - (wh - window_h) / 2) * TS_SCREEN_H / window_h, 0, TS_SCREEN_H - 1);
+    if (backend != nullptr) {
+        backend->mouse_position(x, y);
+        return;
     }
     if (x != nullptr) {
-        *x = cx;
+        *x = 0;
     }
     if (y != nullptr) {
-        *y = cy;
+        *y = 0;
     }
 }
 
 void TS_SetWindowTitle(const char *title) {
-    if (TS_SDLWindow != nullptr) {
-        SDL_SetWindowTitle(TS_SDLWindow, title != nullptr ? title : "");
+    if (backend != nullptr) {
+        backend->set_title(title != nullptr ? title : "");
     }
 }
 

@@ -7,8 +7,9 @@
 
 #include "ts_font.h"
 
-// The emulated 80 x 25 text screen: the cell buffer, the palette, the fonts, the SDL
-// window and renderer, and the mapping of the mouse to cells.
+// The emulated 80 x 25 text screen: the cell buffer, the palette, the fonts, and its
+// backend: the SDL window and renderer, or a terminal (ts_terminal.h); the mapping of the
+// mouse to cells.
 
 constexpr int TS_SCREEN_W = 80;
 constexpr int TS_SCREEN_H = 25;
@@ -32,16 +33,28 @@ constexpr int TS_COLOR_BRIGHT_MAGENTA = 13;
 constexpr int TS_COLOR_YELLOW = 14;
 constexpr int TS_COLOR_BRIGHT_WHITE = 15;
 
-// The SDL window while the screen is open, else null (the application sets its icon).
+// The SDL window while the screen is open in one, else null (the application sets its icon).
 extern SDL_Window *TS_SDLWindow;
 
-// Opens the screen: 1 on success, 0 when video, the window or a renderer cannot be made,
-// or when SDL fell back to an invisible driver ("offscreen", "dummy") that the user did not
-// ask for through SDL_VIDEODRIVER. Does nothing and returns 1 when already open.
+// Opens the screen: 1 on success, 0 when no backend opens. TEXTSCREEN_BACKEND "sdl" or
+// "terminal" names the backend; unset (or any other value) the SDL window is tried first,
+// then the terminal of standard input and output. The SDL window fails when video, the
+// window or a renderer cannot be made, or when SDL fell back to an invisible driver
+// ("offscreen", "dummy") that the user did not ask for through SDL_VIDEODRIVER. Does
+// nothing and returns 1 when already open.
 int TS_Init();
 
-// Frees the screen buffer and image, closes the window and quits SDL's video subsystem.
+// Frees the screen buffer and closes the backend: the SDL window (quitting SDL's video
+// subsystem) or the terminal (given back as it was).
 void TS_Shutdown();
+
+// 1 while the screen is shown in a terminal, else 0. A terminal reports characters, not
+// key positions, and no modifier key pressed alone.
+int TS_ScreenInTerminal();
+
+// Gives a terminal the screen is shown in back to the user at once, so that a fatal
+// message printed next stays readable; nothing for the SDL window.
+void TS_RestoreTerminal();
 
 // Sets palette entry index (0-15) to (r, g, b); shows from the next screen update on.
 void TS_SetColor(int index, Uint8 r, Uint8 g, Uint8 b);
@@ -61,7 +74,7 @@ void TS_UpdateScreen();
 // The mouse position in cells, clamped to the screen.
 void TS_GetMousePosition(int *x, int *y);
 
-// Sets the SDL window's title; does nothing while no window exists.
+// Sets the SDL window's title; does nothing while no window exists (also in a terminal).
 void TS_SetWindowTitle(const char *title);
 void TS_SetWindowTitle(const std::string &title);
 

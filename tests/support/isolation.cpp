@@ -17,7 +17,8 @@ std::filesystem::path start_dir;
 std::filesystem::path temp_root;
 
 constexpr const char *UNSET_VARIABLES[] = {
-    "TEXTSCREEN_FONT", "SDL_VIDEODRIVER", "ZARNWADDIR", "ZARNWADPATH", "DISPLAY", "WAYLAND_DISPLAY",
+    "TEXTSCREEN_FONT", "TEXTSCREEN_BACKEND", "SDL_VIDEODRIVER", "ZARNWADDIR", "ZARNWADPATH",
+    "DISPLAY",         "WAYLAND_DISPLAY",
 };
 
 void UnsetTamberVariables() {

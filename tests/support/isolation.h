@@ -3,7 +3,7 @@
 #include <filesystem>
 
 // Every test starts in a fresh temporary directory that is also HOME, TEMP and the
-// XDG directories, with the machine's tamber, font and video settings unset and SDL
+// XDG directories, with the machine's tamber, font, backend and video settings unset and SDL
 // pointed at its dummy drivers. The test program's main installs this for each test.
 namespace tamber_test {
 

@@ -311,29 +311,42 @@ TEST_F(InputTest, ModifierState) {
     }
 }
 
+const struct {
+    KeyCode key;
+    std::string name;
+} KEY_DESCRIPTION_CASES[] = {
+    {KC_ENTER, "ENTER"},  {KC_ESCAPE, "ESC"},
+    {'a', "A"},  // the layout's name for the key
+    {'1', "1"},           {';', ";"},
+    {KC_SPACE, "SPACE"},  {KC_TAB, "TAB"},
+    {KC_UP, "UP"},  // the arrow key comes before keypad 8
+    {KC_PGUP, "PAGEUP"},  {KC_DEL, "DELETE"},
+    {KC_F11, "F11"},      {KC_BACKSPACE, "BACKSP"},  // the layout's "Backspace" is too long
+    {KC_PGDN, "PGDN"},    {KC_CAPSLOCK, "CAPS"},
+    {KC_PRTSCR, "PRTSC"}, {KC_KEYPAD5, "NUM5"},
+    {KC_CTRL, "CTRL"},  // modifier keys are not looked up in the layout
+    {KC_SHIFT, "SHIFT"},  {KC_ALT, "ALT"},
+    {'*', "*"},  // only on the keypad, whose name is too long
+    {'+', "+"},           {'~', "~"},
+    {'!', "!"},           {31, "??31"},
+    {1000, "??1000"},     {KC_MOUSE_LEFT, "??256"},
+    {-5, "?\?-5"},
+};
+
 TEST_F(InputTest, KeyDescriptions) {
-    const struct {
-        KeyCode key;
-        std::string name;
-    } cases[] = {
-        {KC_ENTER, "ENTER"},  {KC_ESCAPE, "ESC"},
-        {'a', "A"},  // the layout's name for the key
-        {'1', "1"},           {';', ";"},
-        {KC_SPACE, "SPACE"},  {KC_TAB, "TAB"},
-        {KC_UP, "UP"},  // the arrow key comes before keypad 8
-        {KC_PGUP, "PAGEUP"},  {KC_DEL, "DELETE"},
-        {KC_F11, "F11"},      {KC_BACKSPACE, "BACKSP"},  // the layout's "Backspace" is too long
-        {KC_PGDN, "PGDN"},    {KC_CAPSLOCK, "CAPS"},
-        {KC_PRTSCR, "PRTSC"}, {KC_KEYPAD5, "NUM5"},
-        {KC_CTRL, "CTRL"},  // modifier keys are not looked up in the layout
-        {KC_SHIFT, "SHIFT"},  {KC_ALT, "ALT"},
-        {'*', "*"},  // only on the keypad, whose name is too long
-        {'+', "+"},           {'~', "~"},
-        {'!', "!"},           {31, "??31"},
-        {1000, "??1000"},     {KC_MOUSE_LEFT, "??256"},
-        {-5, "?\?-5"},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : KEY_DESCRIPTION_CASES) {
+        SCOPED_TRACE(c.key);
+        char buf[16];
+        TS_GetKeyDescription(c.key, buf, sizeof(buf));
+        EXPECT_EQ(std::string(buf), c.name);
+    }
+}
+
+// Without the SDL window (in a terminal) there is no layout to ask: the names are those
+// the window shows with the US layout, which the dummy driver has.
+TEST(InputNoWindowTest, KeyDescriptionsAreTheUsLayouts) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    for (const auto &c : KEY_DESCRIPTION_CASES) {
         SCOPED_TRACE(c.key);
         char buf[16];
         TS_GetKeyDescription(c.key, buf, sizeof(buf));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -235,6 +236,43 @@ TEST(ScreenInitTest, InvisibleDriverOnlyWhenAskedFor) {
             EXPECT_EQ(TS_GetScreenData(), nullptr);
             EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         }
+    }
+}
+
+// TEXTSCREEN_BACKEND names the backend to use; a value that names none is ignored. Under
+// the test runner standard input is no terminal, so the terminal never opens here.
+TEST(ScreenInitTest, BackendChosenByTheEnvironment) {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        GTEST_SKIP() << "run from a terminal";
+    }
+    struct Case {
+        const char *backend;  // TEXTSCREEN_BACKEND, null for unset
+        const char *driver;   // SDL_VIDEODRIVER, null for unset
+        int expected;
+    };
+    const Case cases[] = {
+        {"sdl", "dummy", 1},   {"other", "dummy", 1},
+        {nullptr, "dummy", 1}, {"terminal", "dummy", 0},  // the window is not even tried
+        {"sdl", nullptr, 0},   {nullptr, nullptr, 0},     // no display and no terminal
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.backend ? c.backend : "(unset)") + " " +
+                     (c.driver ? c.driver : "(unset)"));
+        if (c.backend != nullptr) {
+            setenv("TEXTSCREEN_BACKEND", c.backend, 1);
+        } else {
+            unsetenv("TEXTSCREEN_BACKEND");
+        }
+        if (c.driver != nullptr) {
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        ASSERT_EQ(TS_Init(), c.expected);
+        EXPECT_EQ(TS_ScreenInTerminal(), 0);
+        EXPECT_EQ(TS_SDLWindow != nullptr, c.expected == 1);
+        TS_Shutdown();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     }
 }
 
