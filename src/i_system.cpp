@@ -9,6 +9,7 @@
 
 #include "m_argv.h"
 #include "m_misc.h"
+#include "ts_screen.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ void I_Error(const char *format, ...) {
         std::exit(-1);
     }
     already_quitting = true;
+
+    // A terminal the screen is shown in is given back first, so the message stays readable.
+    TS_RestoreTerminal();
 
     std::va_list args;
     va_start(args, format);
