@@ -2,6 +2,7 @@
 
 #include "ts_draw.h"
 #include "ts_input.h"
+#include "ts_screen.h"
 #include "ts_window.h"
 
 namespace {
@@ -59,13 +60,15 @@ int PromptKeyListener(TS_Window *window, KeyCode key, void *user_data) {
 void OpenPrompt(TS_KeyInput *input) {
     input->check_conflicts = TS_GetModifierState(TS_MOD_SHIFT) ? 0 : 1;
 
-    TS_Window *window = TS_MessageBox(nullptr, "%s", TS_KEY_PROMPT_TEXT);
+    TS_Window *window = TS_MessageBox(
+        nullptr, "%s", TS_ScreenInTerminal() ? TS_KEY_PROMPT_TERMINAL_TEXT : TS_KEY_PROMPT_TEXT);
     TS_SetKeyListener(window, PromptKeyListener, input);
     TS_SignalConnect(window, "closed", PromptClosed, nullptr);
     prompt_window = window;
     prompt_owner = input;
 
-    // Every key by its position, letters included, whatever the keyboard layout.
+    // Every key by its position, letters included, whatever the keyboard layout (in a
+    // terminal: each character by the US key that types it).
     TS_SetInputMode(TS_INPUT_RAW);
 }
 

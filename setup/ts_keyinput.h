@@ -20,3 +20,11 @@ TS_KeyInput *TS_NewKeyInput(int *variable);
 
 // The text the prompt shows.
 inline constexpr const char TS_KEY_PROMPT_TEXT[] = "Press the new key...";
+// Its text in a terminal, which reports characters and no modifier key pressed alone.
+inline constexpr const char TS_KEY_PROMPT_TERMINAL_TEXT[] =
+    "Press the new key...\n"
+    "\n"
+    "A terminal reports characters: each is\n"
+    "stored as the key that types it on a US\n"
+    "keyboard. Ctrl, Shift or Alt alone can\n"
+    "be bound only in the window version.";

@@ -22,6 +22,8 @@ namespace {
 
 // First column of the help hint's click area on the title line.
 constexpr int HELP_HINT_X = 71;
+// Columns of the help page's address per line of the message that shows it.
+constexpr size_t HELP_LOCATION_WIDTH = 70;
 
 struct Desktop {
     std::vector<TS_Window *> windows;  // bottom first; the last is active
@@ -42,11 +44,38 @@ bool MouseOnHelpHint() {
     return y == 0 && x >= HELP_HINT_X;
 }
 
+bool HaveGraphicalSession() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Without a graphical session the desktop's opener has nowhere to show the page (and a
+// text browser it might pick would fight us for the terminal): the user is told where
+// the page is instead, the address broken into lines that fit a window.
+void ShowHelpLocation(const std::string &url) {
+    std::string lines;
+    for (size_t start = 0; start < url.size(); start += HELP_LOCATION_WIDTH) {
+        lines += '\n';
+        lines += url.substr(start, HELP_LOCATION_WIDTH);
+    }
+    TS_MessageBox("Help", "The help page is at%s", lines.c_str());
+}
+
 void OpenHelp() {
     TS_Window *active = TS_GetActiveWindow();
-    if (active != nullptr && active->help_url) {
+    if (active == nullptr || !active->help_url) {
+        return;
+    }
+    if (HaveGraphicalSession()) {
         // The desktop's opener runs without a shell; its result is of no use to us.
         SDL_OpenURL(active->help_url->c_str());
+    } else {
+        ShowHelpLocation(*active->help_url);
     }
 }
 

@@ -116,6 +116,8 @@ class HelpTest : public DesktopTest {
         std::string path =
             bin.string() + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin");
         setenv("PATH", path.c_str(), 1);
+        // The opener is used only in a graphical session.
+        setenv("DISPLAY", ":99", 1);
     }
 
     // The opened addresses once lines lines arrived (the opener runs on its own).
@@ -152,6 +154,37 @@ TEST_F(HelpTest, F1AndTheHintOpenTheActiveWindowsAddress) {
     EXPECT_EQ(Opened(2), "https://help.example/first\nhttps://help.example/second\n");
     EXPECT_EQ(TS_GetActiveWindow(), helped);
     (void)plain;
+}
+
+TEST_F(HelpTest, WaylandAloneIsAGraphicalSession) {
+    unsetenv("DISPLAY");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    TS_Window *helped = TS_NewWindow("Help");
+    TS_SetWindowHelpURL(helped, "https://help.example/wayland");
+    PushKey(SDL_SCANCODE_F1);
+    DispatchAll();
+    EXPECT_EQ(Opened(1), "https://help.example/wayland\n");
+}
+
+// Without a graphical session (on a console, over SSH) F1 names the page instead; a
+// long address is broken into lines that fit the screen.
+TEST_F(HelpTest, WithoutGraphicalSessionTheLocationIsShown) {
+    unsetenv("DISPLAY");
+    setenv("WAYLAND_DISPLAY", "", 1);  // set but empty names no display
+    const std::string url = "file:///usr/share/tamber-setup/help/" + std::string(60, 'x') + "/setup-display";
+    TS_Window *helped = TS_NewWindow("Display");
+    TS_SetWindowHelpURL(helped, url.c_str());
+    PushKey(SDL_SCANCODE_F1);
+    DispatchAll();
+    TS_DrawDesktop();
+
+    TS_Window *box = TS_GetActiveWindow();
+    ASSERT_NE(box, helped);
+    EXPECT_EQ(*box->title, "Help");
+    EXPECT_TRUE(tamber_test::Shown("The help page is at"));
+    EXPECT_TRUE(tamber_test::Shown(url.substr(0, 70)));
+    EXPECT_TRUE(tamber_test::Shown(url.substr(70)));
+    EXPECT_FALSE(std::filesystem::exists(log)) << "the opener ran";
 }
 
 TEST_F(DesktopTest, InputGoesToTheTopWindowOnly) {
