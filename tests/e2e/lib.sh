@@ -8,11 +8,13 @@
 # TAMBER_BUILD_DIR (where the programs were built) and TAMBER_E2E_LIB.
 #
 # Set up and tear down
-#   e2e_init              isolates the environment (HOME, TEMP and the XDG directories in
-#                         a fresh temporary directory, the machine's tamber, font, video
+#   e2e_init [--terminal] isolates the environment (HOME, TEMP and the XDG directories in
+#                         a fresh temporary directory, the machine's tamber, font, backend, video
 #                         and data-file settings unset), starts Xvfb (-displayfd picks a
 #                         free display, so tests run in parallel), exports DISPLAY and
-#                         builds the install directory (e2e_make_install_dir). Everything
+#                         builds the install directory (e2e_make_install_dir); with
+#                         --terminal no display is started (the program then runs in a
+#                         terminal, under tmux: the e2e_term_ helpers below). Everything
 #                         is stopped and removed on exit (set E2E_KEEP=1 to keep the
 #                         temporary directory for a look afterwards).
 #   e2e_on_exit CMD       runs CMD (a shell command text) when the script exits, before
@@ -48,6 +50,25 @@
 #                                 E2E_APP_STATUS to its exit status; fails when it does not end
 #   e2e_wait_file PATH [SECONDS]  waits (30 s by default) until PATH exists
 #
+# Running the program in a terminal (after e2e_init --terminal)
+#   e2e_term_start GAME [ARG...]  starts $E2E_INSTALL/tamber-GAME-setup in $E2E_INSTALL inside
+#                                 an 80 x 25 pane of a private tmux server (tmux-256color,
+#                                 Escape passed at once), through $E2E_TERM_WRAPPER (a
+#                                 command, e.g. "unshare -rn") when set; the pane's shell
+#                                 records the terminal modes before and after and the exit
+#                                 status; E2E_APP_PID is the program's
+#   e2e_term_keys KEY...          types the keys (tmux names: Enter, Escape, Down, Space,
+#                                 F1, BTab ...; -l TEXT for literal text), one at a time
+#   e2e_term_screen               prints the pane as text
+#   e2e_term_wait_text TEXT [S]   waits (20 s by default) until the pane shows TEXT
+#   e2e_term_resize W H           resizes the pane's window
+#   e2e_term_kill SIGNAL          sends the signal to the program
+#   e2e_term_wait_exit [SECONDS]  waits (60 s by default) for the program to end and sets
+#                                 E2E_APP_STATUS
+#   e2e_term_expect_restored      fails unless the terminal is as before the program: the
+#                                 same stty modes, the normal screen, cursor shown, no mouse
+#                                 reporting, cursor keys and keypad in normal mode
+#
 # Checking results
 #   e2e_fail MESSAGE...                 prints the message (and the program's output) and exits 1
 #   e2e_expect_eq EXPECTED ACTUAL WHAT  fails unless both texts are equal
@@ -70,6 +91,7 @@ E2E_APP_STATUS=""
 E2E_XVFB_PID=""
 E2E_GAMES=(zarn gravane varka kestel)
 _E2E_EXIT_HOOKS=()
+_E2E_TMUX=""
 
 e2e_fail() {
     echo "FAIL: $*" >&2
@@ -80,6 +102,10 @@ e2e_fail() {
     if [ -n "$E2E_GAME_LOG" ] && [ -s "$E2E_GAME_LOG" ]; then
         echo "--- stand-in game log ---" >&2
         cat "$E2E_GAME_LOG" >&2
+    fi
+    if [ -n "$_E2E_TMUX" ]; then
+        echo "--- terminal ---" >&2
+        e2e_term_screen >&2 || true
     fi
     exit 1
 }
@@ -99,6 +125,9 @@ _e2e_cleanup() {
         kill "$E2E_APP_PID" 2>/dev/null
         wait "$E2E_APP_PID" 2>/dev/null
     fi
+    if [ -n "$_E2E_TMUX" ]; then
+        tmux -L "$_E2E_TMUX" kill-server 2>/dev/null
+    fi
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
@@ -115,7 +144,7 @@ _e2e_cleanup() {
 
 _e2e_isolate() {
     local name
-    for name in TEXTSCREEN_FONT SDL_VIDEODRIVER ZARNWADDIR ZARNWADPATH WAYLAND_DISPLAY DISPLAY; do
+    for name in TEXTSCREEN_FONT TEXTSCREEN_BACKEND SDL_VIDEODRIVER ZARNWADDIR ZARNWADPATH WAYLAND_DISPLAY DISPLAY; do
         unset "$name"
     done
     for name in $(compgen -e); do
@@ -175,7 +204,12 @@ e2e_init() {
     E2E_GAME_LOG="$E2E_DIR/game.log"
     E2E_APP_LOG="$E2E_DIR/app.log"
     export TAMBER_STANDIN_LOG="$E2E_GAME_LOG"
-    _e2e_start_xvfb
+    if [ "${1:-}" = --terminal ]; then
+        export TMUX_TMPDIR="$E2E_DIR"  # the private server's socket stays in the test's folder
+        unset TMUX
+    else
+        _e2e_start_xvfb
+    fi
     e2e_make_install_dir
 }
 
@@ -281,4 +315,93 @@ e2e_config_value() {
         fi
     done <"$1"
     return "$found"
+}
+
+e2e_term_start() {
+    local game=$1
+    shift
+    local program="$E2E_INSTALL/tamber-$game-setup"
+    [ -x "$program" ] || e2e_fail "no setup program for game '$game'"
+    rm -f "$E2E_DIR/app.pid" "$E2E_DIR/app.status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
+    # The pane's shell: modes before, the program (its pid recorded), status, modes after;
+    # then it stays, so that the pane can still be read.
+    {
+        printf 'cd %q || exit 1\n' "$E2E_INSTALL"
+        printf 'stty -g >%q\n' "$E2E_DIR/stty.before"
+        printf 'sh -c %q %q' 'echo $$ >"$0"; exec "$@"' "$E2E_DIR/app.pid"
+        # shellcheck disable=SC2086 # the wrapper is a command and its arguments
+        printf ' %q' ${E2E_TERM_WRAPPER:-} "$program" "$@"
+        printf '\necho $? >%q\n' "$E2E_DIR/app.status"
+        printf 'stty -g >%q\n' "$E2E_DIR/stty.after"
+        printf 'exec sleep 3600\n'
+    } >"$E2E_DIR/pane.sh"
+    if [ -n "$_E2E_TMUX" ]; then
+        tmux -L "$_E2E_TMUX" kill-server 2>/dev/null || true
+    fi
+    _E2E_TMUX="tamber-e2e-$$"
+    printf 'set -g default-terminal tmux-256color\nset -s escape-time 0\n' >"$E2E_DIR/tmux.conf"
+    LANG=C.UTF-8 tmux -L "$_E2E_TMUX" -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
+        "sh $(printf %q "$E2E_DIR/pane.sh")" || e2e_fail "tmux did not start"
+    local _
+    for _ in $(seq 100); do
+        [ -s "$E2E_DIR/app.pid" ] && break
+        sleep 0.05
+    done
+    [ -s "$E2E_DIR/app.pid" ] || e2e_fail "the program did not start in the terminal"
+    E2E_APP_PID=$(cat "$E2E_DIR/app.pid")
+}
+
+e2e_term_keys() {
+    local key
+    while [ $# -gt 0 ]; do
+        if [ "$1" = -l ]; then
+            tmux -L "$_E2E_TMUX" send-keys -t 0 -l "$2" || e2e_fail "tmux send-keys -l $2"
+            shift 2
+        else
+            tmux -L "$_E2E_TMUX" send-keys -t 0 "$1" || e2e_fail "tmux send-keys $1"
+            shift
+        fi
+        sleep 0.1
+    done
+}
+
+e2e_term_screen() {
+    tmux -L "$_E2E_TMUX" capture-pane -p -t 0
+}
+
+e2e_term_wait_text() {
+    local limit=${2:-20} waited=0
+    until e2e_term_screen | grep -qF -- "$1"; do
+        [ "$waited" -lt $((limit * 10)) ] || e2e_fail "the terminal did not show [$1] within $limit s"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+e2e_term_resize() {
+    tmux -L "$_E2E_TMUX" resize-window -t 0 -x "$1" -y "$2" || e2e_fail "tmux resize-window $1 $2"
+}
+
+e2e_term_kill() {
+    [ -n "$E2E_APP_PID" ] || e2e_fail "e2e_term_kill before e2e_term_start"
+    kill "-$1" "$E2E_APP_PID" || e2e_fail "kill -$1 $E2E_APP_PID"
+}
+
+e2e_term_wait_exit() {
+    local limit=${1:-60} waited=0
+    until [ -s "$E2E_DIR/stty.after" ]; do
+        [ "$waited" -lt $((limit * 10)) ] || e2e_fail "the program did not end within $limit s"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    E2E_APP_STATUS=$(cat "$E2E_DIR/app.status")
+    E2E_APP_PID=""
+}
+
+e2e_term_expect_restored() {
+    e2e_expect_eq "$(cat "$E2E_DIR/stty.before")" "$(cat "$E2E_DIR/stty.after")" "terminal modes"
+    local flags
+    flags=$(tmux -L "$_E2E_TMUX" display-message -p -t 0 \
+        'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag} cursor-keys=#{keypad_cursor_flag} keypad=#{keypad_flag}')
+    e2e_expect_eq "alternate=0 cursor=1 mouse=0 cursor-keys=0 keypad=0" "$flags" "terminal state"
 }
