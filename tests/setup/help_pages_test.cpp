@@ -83,6 +83,8 @@ class HelpPagesTest : public tamber_test::ScreenTest {
         WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + opened_.string() + "'\n");
         fs::permissions(TestDir() / "bin" / "xdg-open", fs::perms(0755));
         setenv("PATH", ((TestDir() / "bin").string() + ":" + getenv("PATH")).c_str(), 1);
+        // The desktop's opener is used only in a graphical session.
+        setenv("DISPLAY", ":99", 1);
 
         // The first game, started from the build tree with its files in the test's folder.
         M_SetArgs({std::string(TAMBER_BUILD_DIR) + "/tamber-zarn-setup", "-config",
