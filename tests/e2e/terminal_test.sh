@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program in a terminal, where no display can be opened, driven with the keyboard
-# under tmux: each game's main menu, the quit confirmation, a settings window edited and
-# saved, a key bound through the terminal's characters, a terminal too small and then
+# under tmux: each game's main menu, the quit confirmation, a mouse click, a settings
+# window edited and saved, a key bound through the terminal's characters, a terminal too small and then
 # large enough again, and the terminal given back as it was after a normal end, after
 # SIGTERM and after a fatal error (whose message stays readable).
 source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -44,6 +44,17 @@ for game in "${E2E_GAMES[@]}"; do
     expect_clean_exit "$game"
     [ ! -e "$E2E_INSTALL/${MAIN_FILE[$game]}" ] || e2e_fail "$game: \"No\" wrote a file"
 done
+
+# The mouse, where the terminal reports it: a click (as an xterm reports a press and a
+# release at column 31, row 8) on "Configure Display" opens the display window.
+e2e_term_start zarn
+e2e_term_wait_text "Configure Display"
+e2e_term_keys -l $'\e[M ?(' -l $'\e[M#?('
+e2e_term_wait_text "Display Configuration"
+e2e_term_keys Escape Escape
+e2e_term_wait_text "Save settings?"
+e2e_term_keys Down Enter
+expect_clean_exit "mouse"
 
 # A settings window edited and saved: "Full screen" turned off in the display window.
 e2e_term_start zarn
