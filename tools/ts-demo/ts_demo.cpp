@@ -181,7 +181,11 @@ int main(int argc, char **argv) {
     }
 
     int status = 0;
-    if (screenshot != nullptr) {
+    if (screenshot != nullptr && TS_SDLWindow == nullptr) {
+        fprintf(stderr, "ts-demo: a screenshot needs the SDL window, not a terminal\n");
+        status = 1;
+        QuitAll(nullptr, nullptr);
+    } else if (screenshot != nullptr) {
         if (mouse_x >= 0) {
             WarpMouseToCell(mouse_x, mouse_y);
         }
