@@ -434,6 +434,16 @@ bool Open() {
     // Before curses starts, so that it leaves these signals to us.
     InstallSignalHandlers();
     terminal.screen = newterm(nullptr, stdout, stdin);
+    if (terminal.screen != nullptr) {
+        set_term(terminal.screen);
+        // A terminal that cannot place the cursor (TERM=dumb) would show nothing at all.
+        const char *cursor_address = tigetstr("cup");
+        if (cursor_address == nullptr || cursor_address == reinterpret_cast<char *>(-1)) {
+            endwin();
+            delscreen(terminal.screen);
+            terminal.screen = nullptr;
+        }
+    }
     if (terminal.screen == nullptr) {
         RemoveSignalHandlers();
         std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
@@ -443,7 +453,6 @@ bool Open() {
     static const bool close_at_exit = std::atexit(Close) == 0;
     (void)close_at_exit;
 
-    set_term(terminal.screen);
     cbreak();
     noecho();
     nonl();

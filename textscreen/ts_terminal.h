@@ -12,8 +12,8 @@
 // signal, through a fatal error) the terminal is given back as it was.
 
 // Opens on the terminal of standard input and output; refuses when either is no
-// terminal or the terminal type is unknown. Escape arrives after 25 ms (unless ESCDELAY
-// says otherwise); a terminal smaller than 80 x 25 shows a note and drops what is typed.
+// terminal, or the terminal type is unknown or cannot place the cursor (TERM=dumb). Escape arrives after 25
+// ms (unless ESCDELAY says otherwise); a terminal smaller than 80 x 25 shows a note and drops what is typed.
 extern const TS_Backend ts_terminal_backend;
 
 // Modifier bits of a translated key.

@@ -143,4 +143,9 @@ e2e_term_wait_exit
 e2e_expect_eq 255 "$E2E_APP_STATUS" "status without a window"
 e2e_term_wait_text "Failed to initialize GUI"
 e2e_term_expect_restored
+# A terminal that cannot place the cursor would show nothing: refused the same way.
+E2E_TERM_WRAPPER="env TERM=dumb" TEXTSCREEN_BACKEND=terminal e2e_term_start zarn
+e2e_term_wait_exit
+e2e_expect_eq 255 "$E2E_APP_STATUS" "status on a dumb terminal"
+e2e_term_wait_text "Failed to initialize GUI"
 echo "PASS"
