@@ -5,10 +5,11 @@
 #include <array>
 #include <cstdint>
 
-// The program's window icon: a framed tambourine whose skin carries three setting
-// sliders, on a dark blue tile with rounded corners.
+#include "icon_picture.h"
 
-constexpr int ICON_SIZE = 128;
+// The program's window icon: the picture of icon_picture.h, one pixel per unit.
+
+constexpr int ICON_SIZE = ICON_PICTURE_SIZE;
 
 // Pixels row by row, each 0xRRGGBBAA (red in the top byte, alpha in the low byte).
 extern const std::array<uint32_t, ICON_SIZE * ICON_SIZE> setup_icon_pixels;
