@@ -106,6 +106,31 @@ TEST(ConfigDir, AReadOnlyProgramDirectoryGivesTheUserDataDirectory) {
     EXPECT_TRUE(fs::is_empty(bin));
 }
 
+TEST(ConfigDir, WithoutAUserDataDirectoryTheProgramDirectoryStays) {
+    const fs::path bin = TestDir() / "usr" / "bin";
+    fs::create_directories(bin);
+    fs::permissions(bin, fs::perms(0555));
+    fs::permissions(TestDir(), fs::perms(0755));
+    WriteFile("not-a-dir", "");
+    setenv("XDG_DATA_HOME", (TestDir() / "not-a-dir" / "data").c_str(), 1);
+    const std::string program_dir = bin.string() + "/";
+
+    EXPECT_EXIT(
+        {
+            if (!BecomeAnotherUser()) {
+                std::exit(2);
+            }
+            M_SetArgs({(bin / "tamber-zarn-setup").string()});
+            M_FindExecutableDir();
+            const std::string output = CaptureStdout(M_ChooseConfigDir);
+            const bool ok =
+                config_dir == program_dir &&
+                output == "M_ChooseConfigDir: SDL_GetPrefPath failed, config stays in " + program_dir + "\n";
+            std::exit(ok ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(SaveDir, FollowsTheCommandLine) {
     M_SetArgs({(TestDir() / "install" / "tamber-varka-setup").string()});
     M_FindExecutableDir();
