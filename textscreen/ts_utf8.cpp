@@ -125,6 +125,9 @@ char *TS_UTF8_SkipChars(char *s, unsigned int n) {
 }
 
 int TS_UnicodeToCodePage(unsigned int c) {
+    if (c >= 0x20 && c <= 0x7E) {
+        return static_cast<int>(c);  // printable ASCII is at its own position
+    }
     for (int g = 0; g < 256; ++g) {
         if (code_page_to_unicode[g] == c) {
             return g;
