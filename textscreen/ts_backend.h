@@ -28,8 +28,6 @@ struct TS_Backend {
     // The backend's next own input as TS_GetChar reports it (-1 none, 0 redraw, else a
     // KeyCode).
     KeyCode (*read_key)(TS_InputMode mode);
-    // 1 while the backend holds input that read_key will return.
-    int (*input_pending)();
     // Waits until the backend has input, SDL's queue has an event, or timeout ms pass
     // (0 = no limit); input stays pending.
     void (*wait)(int timeout);

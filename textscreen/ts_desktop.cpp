@@ -267,8 +267,9 @@ void TS_RunEventLoop() {
     // (a blink phase change) the screen update alone shows what changed, if anything did.
     bool redraw = true;
     for (;;) {
-        redraw = TS_InputPending() || redraw;
+        const unsigned int inputs = TS_InputCount();
         TS_DispatchEvents();
+        redraw = redraw || TS_InputCount() != inputs;
         if (desktop.windows.empty()) {
             return;
         }

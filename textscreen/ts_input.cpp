@@ -18,6 +18,7 @@ int last_mouse_x = 0;
 int last_mouse_y = 0;
 // Code points of a text-input event after the first, handed out one per TS_GetChar.
 std::string pending_text;
+unsigned int input_count = 0;  // see TS_InputCount
 
 constexpr int BLINK_PERIOD_MS = 250;
 constexpr int MAX_MOUSE_BUTTON = 15;
@@ -354,21 +355,30 @@ const char *FindKeyName(KeyCode key) {
 KeyCode TS_GetChar() {
     SyncTextInput();
     if (const unsigned int c = TakePendingText(); c != 0) {
+        ++input_count;
         return TextKey(c);
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event_callback != nullptr && event_callback(&event, event_callback_data) != 0) {
-            continue;
+        if (event_callback != nullptr) {
+            ++input_count;  // the hook may change what is shown, whatever it answers
+            if (event_callback(&event, event_callback_data) != 0) {
+                continue;
+            }
         }
         const KeyCode key = TranslateEvent(event);
         if (key >= 0) {
+            ++input_count;
             return key;
         }
     }
     const TS_Backend *backend = TS_CurrentBackend();
     if (backend != nullptr && backend->read_key != nullptr) {
-        return backend->read_key(input_mode);
+        const KeyCode key = backend->read_key(input_mode);
+        if (key >= 0) {
+            ++input_count;
+        }
+        return key;
     }
     return -1;
 }
@@ -404,10 +414,8 @@ void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data) {
     event_callback_data = callback != nullptr ? user_data : nullptr;
 }
 
-int TS_InputPending() {
-    const TS_Backend *backend = TS_CurrentBackend();
-    return !pending_text.empty() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
-           (backend != nullptr && backend->input_pending != nullptr && backend->input_pending());
+unsigned int TS_InputCount() {
+    return input_count;
 }
 
 int TS_SleepTimeout(int timeout) {

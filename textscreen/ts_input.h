@@ -40,8 +40,10 @@ int TS_GetModifierState(int which);
 // Installs the event hook (a null function removes it).
 void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data);
 
-// 1 while input waits to be read by TS_GetChar (an event of any kind), else 0.
-int TS_InputPending();
+// How many inputs TS_GetChar has taken so far: each KeyCode and mouse move to another cell
+// it returned, and each event the event hook saw. Events that mean nothing here (a key
+// release, a move within a cell) do not count; the loop redraws only when this changed.
+unsigned int TS_InputCount();
 
 // Waits until an event is pending (it stays queued) or timeout ms pass; 0 waits without
 // limit. While any cell blinks it wakes just after the next blink phase change. Any

@@ -397,7 +397,6 @@ const TS_Backend ts_sdl_backend = {
     .mouse_position = SdlMousePosition,
     .release = nullptr,  // the window may stay while a fatal message is shown
     .read_key = nullptr,
-    .input_pending = nullptr,
     .wait = nullptr,
     .modifier_state = nullptr,
 };

@@ -657,7 +657,6 @@ const TS_Backend ts_terminal_backend = {
     .mouse_position = MousePosition,
     .release = Release,
     .read_key = ReadKey,
-    .input_pending = InputPending,
     .wait = Wait,
     .modifier_state = ModifierState,
 };

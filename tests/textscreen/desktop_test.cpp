@@ -392,7 +392,12 @@ TEST_F(DesktopTest, IdleLoopShowsEachBlinkPhaseWithoutRedrawing) {
                                           blinker->y * font->height + font->height / 2);
         seen.push_back({ticks->Now(), colour == 0xfffefe54u, blinker_draws});
         ticks->Advance(TS_SleepTimeout(sleeps.back()));
-        if (seen.size() == 4) {
+        if (seen.size() == 2) {
+            SDL_Event release{};  // means nothing here: not drawn again
+            release.type = SDL_KEYUP;
+            release.key.keysym.scancode = SDL_SCANCODE_X;
+            tamber_test::PushEvent(release);
+        } else if (seen.size() == 4) {
             PushKey(SDL_SCANCODE_X);  // input: drawn again
         } else if (seen.size() == 6) {
             PushKey(SDL_SCANCODE_ESCAPE);

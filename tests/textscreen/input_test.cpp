@@ -273,6 +273,53 @@ int RecordingHook(SDL_Event *event, void *user_data) {
     return log->consume_keys && event->type == SDL_KEYDOWN;
 }
 
+// The loop redraws when the count of inputs moved: it counts what can change the screen.
+TEST_F(InputTest, InputCountFollowsWhatCanChangeTheScreen) {
+    MoveMouseToCell(3, 3);
+    while (TS_GetChar() >= 0) {
+    }
+    struct Case {
+        const char *name;
+        void (*push)();
+        unsigned int counted;
+    };
+    const Case cases[] = {
+        {"key press", [] { PushKey(SDL_SCANCODE_A); }, 1},
+        {"key release",
+         [] {
+             SDL_Event event{};
+             event.type = SDL_KEYUP;
+             event.key.keysym.scancode = SDL_SCANCODE_A;
+             tamber_test::PushEvent(event);
+         },
+         0},
+        {"mouse move to another cell", [] { MoveMouseToCell(4, 3); }, 1},
+        {"mouse move within the cell", [] { MoveMouseToCell(4, 3); }, 0},
+        {"two wheel steps",
+         [] {
+             PushWheel(1);
+             PushWheel(-1);
+         },
+         2},
+        {"an event the hook sees",
+         [] {
+             TS_SetEventCallback([](SDL_Event *, void *) { return 0; }, nullptr);
+             SDL_Event event{};
+             event.type = SDL_KEYUP;
+             tamber_test::PushEvent(event);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned int before = TS_InputCount();
+        c.push();
+        while (TS_GetChar() >= 0) {
+        }
+        EXPECT_EQ(TS_InputCount() - before, c.counted);
+    }
+}
+
 TEST_F(InputTest, EventHookSeesEventsFirstAndCanConsumeThem) {
     HookLog log;
     TS_SetEventCallback(RecordingHook, &log);
@@ -400,9 +447,7 @@ TEST_F(SleepTest, ReturnsAtOnceWhenAnEventIsPendingAndLeavesItQueued) {
     TS_Sleep(0);
     TS_Sleep(200);
     EXPECT_LT(clock_now, 1005u);
-    EXPECT_EQ(TS_InputPending(), 1);
     EXPECT_EQ(OnlyKey(), 'a');
-    EXPECT_EQ(TS_InputPending(), 0);
 }
 
 TEST_F(SleepTest, WaitFollowsTheToolkitClockAndTheBlinkPhase) {
@@ -445,8 +490,7 @@ TEST_F(SleepTest, AnEventFromAnotherThreadEndsAWaitWithoutLimit) {
     TS_Sleep(0);
     pusher.join();
     SDL_Event event;
-    ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, wake_type, wake_type), 1);
-    EXPECT_EQ(TS_InputPending(), 0);
+    EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, wake_type, wake_type), 1);
 }
 
 }  // namespace
