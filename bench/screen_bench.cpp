@@ -1,14 +1,19 @@
-// Cost of one full screen update (render every cell into the 8-bit image, make a texture,
-// present) for each font on the software renderer, beside the floor: a bare SDL loop that
-// turns a 640 x 400 8-bit surface into a texture and presents it, with no cells drawn.
-// After the run it prints each update's time as a multiple of the floor of its size.
+// CPU per changed frame of the text screen, in-process, for each font: one cell changed
+// (a key typed, a cursor blinking) and every cell changed (a new dialog), each followed by
+// the screen update that renders and presents it; beside the floor, one persistent
+// streaming texture of the same size into which the same-sized picture is written and
+// presented. CPU time is the whole process's (the GL renderer renders in threads); page
+// faults are counted per frame. Run it on a real display (scripts/bench uses Xvfb), once
+// per renderer. After the run it prints each figure as a multiple of its floor.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,16 +22,28 @@
 
 namespace {
 
-// A screen full of text in many colours, some of it blinking, as a busy dialog shows.
-void FillScreen() {
+// A screen full of text in many colours, without blinking (which would change frames by
+// itself); shift moves every glyph on, so that every cell changes.
+void FillScreen(int shift) {
     unsigned char *cells = TS_GetScreenData();
     for (int i = 0; i < TS_SCREEN_W * TS_SCREEN_H; ++i) {
-        cells[i * 2] = static_cast<unsigned char>(0x20 + (i * 7) % 0xe0);
-        cells[i * 2 + 1] = static_cast<unsigned char>((i / 3) & 0xff);
+        cells[i * 2] = static_cast<unsigned char>(0x20 + (i * 7 + shift) % 0xe0);
+        cells[i * 2 + 1] = static_cast<unsigned char>((i / 3) & 0x7f);
     }
 }
 
-void BM_UpdateScreen(benchmark::State &state, const char *font) {
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void SetFaultCounter(benchmark::State &state, long faults_before) {
+    state.counters["faults/frame"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults_before),
+                                                        benchmark::Counter::kAvgIterations);
+}
+
+void BM_ChangedFrame(benchmark::State &state, const char *font, bool every_cell) {
     setenv("TEXTSCREEN_FONT", font, 1);
     if (TS_Init() != 1) {
         state.SkipWithError("TS_Init failed");
@@ -35,10 +52,21 @@ void BM_UpdateScreen(benchmark::State &state, const char *font) {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(SDL_GetRenderer(TS_SDLWindow), &info);
     state.SetLabel(std::string(font) + ", " + info.name);
-    FillScreen();
+    FillScreen(0);
+    TS_UpdateScreen();
+    unsigned char *cursor = TS_GetScreenData() + (12 * TS_SCREEN_W + 40) * 2;
+    int frame = 0;
+    const long faults = MinorFaults();
     for (auto _ : state) {
+        ++frame;
+        if (every_cell) {
+            FillScreen(frame);
+        } else {
+            cursor[0] = frame % 2 ? '_' : ' ';
+        }
         TS_UpdateScreen();
     }
+    SetFaultCounter(state, faults);
     TS_Shutdown();
 }
 
@@ -54,29 +82,36 @@ void BM_Floor(benchmark::State &state) {
     if (renderer == nullptr && window != nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    SDL_Surface *surface = SDL_CreateRGBSurface(0, w, h, 8, 0, 0, 0, 0);
-    if (renderer == nullptr || surface == nullptr) {
-        state.SkipWithError("window, renderer or surface failed");
+    SDL_Texture *texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h)
+                 : nullptr;
+    if (texture == nullptr) {
+        state.SkipWithError("window, renderer or texture failed");
     } else {
-        SDL_Color grey[16];
-        for (int i = 0; i < 16; ++i) {
-            grey[i] = {static_cast<Uint8>(i * 16), static_cast<Uint8>(i * 16), static_cast<Uint8>(i * 16),
-                       255};
+        std::vector<uint32_t> picture(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < picture.size(); ++i) {
+            picture[i] = (i / 3) % 2 ? 0xff0000a8u : 0xfffefe54u;
         }
-        SDL_SetPaletteColors(surface->format->palette, grey, 0, 16);
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer, &info);
         state.SetLabel(info.name);
+        const long faults = MinorFaults();
         for (auto _ : state) {
-            SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
+            void *pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+                for (int y = 0; y < h; ++y) {
+                    std::memcpy(static_cast<uint8_t *>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
+                                &picture[static_cast<size_t>(y) * w], static_cast<size_t>(w) * 4);
+                }
+                SDL_UnlockTexture(texture);
+            }
             SDL_RenderClear(renderer);
             SDL_RenderCopy(renderer, texture, nullptr, nullptr);
             SDL_RenderPresent(renderer);
-            SDL_DestroyTexture(texture);
         }
-    }
-    if (surface != nullptr) {
-        SDL_FreeSurface(surface);
+        SetFaultCounter(state, faults);
+        SDL_DestroyTexture(texture);
     }
     if (renderer != nullptr) {
         SDL_DestroyRenderer(renderer);
@@ -88,33 +123,51 @@ void BM_Floor(benchmark::State &state) {
 }
 
 // Repeated and compared by the fastest repetition (and the median), because the machine
-// is usually busy with builds and interference only ever adds time.
-constexpr int REPETITIONS = 7;
+// is usually busy with builds and interference only ever adds time. A fixed number of
+// frames: with vsync a frame lasts a display refresh whatever it costs.
+constexpr int REPETITIONS = 3;
+constexpr int FRAMES = 60;
 
 double Fastest(const std::vector<double> &v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
-BENCHMARK_CAPTURE(BM_UpdateScreen, small, "small")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK_CAPTURE(BM_UpdateScreen, normal, "normal")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK_CAPTURE(BM_UpdateScreen, large, "large")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_Floor)
-    ->Args({320, 200})
-    ->Args({640, 400})
-    ->Args({1280, 800})
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ComputeStatistics("min", Fastest);
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
+void Configure(benchmark::internal::Benchmark *benchmark) {
+    benchmark->Unit(benchmark::kMicrosecond)
+        ->Iterations(FRAMES)
+        ->MeasureProcessCPUTime()
+        ->Repetitions(REPETITIONS)
+        ->ComputeStatistics("min", Fastest);
+}
+
+// Each font's frames beside the floor of its image size.
+struct Font {
+    const char *name;
+    int w, h;
+};
+constexpr Font FONTS[] = {{"small", 320, 200}, {"normal", 640, 400}, {"large", 1280, 800}};
+
+std::string FrameName(const Font &font, bool every_cell) {
+    return std::string("BM_ChangedFrame/") + font.name + (every_cell ? "_every_cell" : "_one_cell");
+}
+
+std::string FloorName(const Font &font) {
+    return "BM_Floor/" + std::to_string(font.w) + "/" + std::to_string(font.h);
+}
+
+void RegisterBenchmarks() {
+    benchmark::internal::Benchmark *floor = benchmark::RegisterBenchmark("BM_Floor", BM_Floor);
+    for (const Font &font : FONTS) {
+        for (bool every_cell : {false, true}) {
+            Configure(benchmark::RegisterBenchmark(FrameName(font, every_cell).c_str(), BM_ChangedFrame,
+                                                   font.name, every_cell));
+        }
+        floor->Args({font.w, font.h});
+    }
+    Configure(floor);
+}
+
+// Keeps each benchmark's CPU time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
@@ -122,8 +175,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate && !run.error_occurred &&
                 (run.aggregate_name == "median" || run.aggregate_name == "min")) {
                 std::string name = run.run_name.str();
-                name = name.substr(0, name.find("/repeats:"));
-                times[run.aggregate_name][name] = run.GetAdjustedRealTime();
+                name = name.substr(0, std::min(name.find("/iterations:"), name.find("/repeats:")));
+                times[run.aggregate_name][name] = run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -135,42 +188,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    }
-    // Each update allocates and frees a texture-sized block. glibc serves the first such
-    // blocks with mmap (a page fault per page, every frame) until a large free raises its
-    // threshold, which a running program reaches after its first frame. Reach that state
-    // before measuring, so that the first benchmark is not charged for it.
-    static void *volatile warm_up;  // volatile: the pair must not be optimised away
-    warm_up = std::malloc(8 << 20);
-    std::free(warm_up);
-    // Repetitions of the updates and the floors run interleaved, so that a change in the
+    // Repetitions of the frames and the floors run interleaved, so that a change in the
     // machine's load falls on both sides alike (an argument given on the command line wins).
     std::vector<char *> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
     int arg_count = static_cast<int>(args.size());
     benchmark::Initialize(&arg_count, args.data());
+    RegisterBenchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const std::pair<const char *, const char *> pairs[] = {
-        {"BM_UpdateScreen/small", "BM_Floor/320/200"},
-        {"BM_UpdateScreen/normal", "BM_Floor/640/400"},
-        {"BM_UpdateScreen/large", "BM_Floor/1280/800"},
-    };
     for (const char *statistic : {"min", "median"}) {
-        std::printf("\n%s update time / %s floor time (target for normal: 1.2 or less)\n", statistic,
-                    statistic);
+        std::printf("\n%s CPU per changed frame / %s floor (target: 1.3 or less)\n", statistic, statistic);
         const auto &times = reporter.times[statistic];
-        for (const auto &[update, floor] : pairs) {
-            const auto u = times.find(update);
-            const auto f = times.find(floor);
-            if (u != times.end() && f != times.end() && f->second > 0) {
-                std::printf("  %-24s %8.1f us   %-18s %8.1f us   ratio %.2f\n", update, u->second, floor,
-                            f->second, u->second / f->second);
+        for (const Font &font : FONTS) {
+            for (bool every_cell : {false, true}) {
+                const std::string frame = FrameName(font, every_cell);
+                const std::string floor = FloorName(font);
+                const auto u = times.find(frame);
+                const auto f = times.find(floor);
+                if (u != times.end() && f != times.end() && f->second > 0) {
+                    std::printf("  %-34s %8.1f us   %-18s %8.1f us   ratio %.2f\n", frame.c_str(), u->second,
+                                floor.c_str(), f->second, u->second / f->second);
+                }
             }
         }
     }
