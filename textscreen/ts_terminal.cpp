@@ -1,7 +1,8 @@
 // The terminal backend. Call flow:
 //   Open      - locale, wake-up pipe, signal handlers, curses, colours, mouse
 //   Present   - the cells centred (or the size note); curses sends only what changed
-//   Wait      - poll() on the terminal and the wake-up pipe that SDL's event watch feeds
+//   Wait      - poll() on the terminal and on the wake-up pipe that SDL's event watch
+//               feeds (a byte may be stale: at worst the loop goes round once more)
 //   ReadKey   - one curses input, translated to a KeyCode
 //   Close     - everything undone (also at exit); Release alone on a signal or fatal error
 #include "ts_terminal.h"
@@ -590,7 +591,6 @@ void Wait(int timeout) {
     }
     const Uint32 deadline = TS_GetTicks() + static_cast<Uint32>(std::max(timeout, 0));
     for (;;) {
-        DrainWakePipe();
         if (InputPending()) {
             return;
         }
@@ -613,9 +613,17 @@ void Wait(int timeout) {
             slice = slice < 0 ? JOYSTICK_PUMP_MS : std::min(slice, JOYSTICK_PUMP_MS);
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_pipe[0], POLLIN, 0}};
-        if (poll(fds, 2, slice) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-            !(fds[0].revents & POLLIN)) {
+        if (poll(fds, 2, slice) <= 0) {
+            continue;
+        }
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
             HangUp();
+        }
+        if (fds[1].revents & POLLIN) {
+            // SDL calls the watch before it queues the event: the event may not be there
+            // yet, so the wait ends now rather than look for it (the loop comes back).
+            DrainWakePipe();
+            return;
         }
     }
 }
