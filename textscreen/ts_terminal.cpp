@@ -154,7 +154,11 @@ void UseUtf8Locale() {
     }
 }
 
-int WakeOnEvent(void *, SDL_Event *) {
+int WakeOnEvent(void *, SDL_Event *event) {
+    // Each poll of the queue pushes a sentinel: no news, and waking for it would spin.
+    if (event->type == SDL_POLLSENTINEL) {
+        return 0;
+    }
     const char byte = 0;
     // A full pipe already holds a wake-up.
     [[maybe_unused]] ssize_t written = write(terminal.wake_pipe[1], &byte, 1);
@@ -459,6 +463,9 @@ bool Open() {
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // Every update goes out whole: curses would otherwise stop one when a key is typed,
+    // and the screen kept what came before until the next change.
+    typeahead(-1);
     curs_set(0);
     if (std::getenv("ESCDELAY") == nullptr) {
         set_escdelay(ESCAPE_DELAY_MS);

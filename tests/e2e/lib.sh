@@ -92,6 +92,7 @@ E2E_XVFB_PID=""
 E2E_GAMES=(zarn gravane varka kestel)
 _E2E_EXIT_HOOKS=()
 _E2E_TMUX=""
+_E2E_TMUX_COUNT=0
 
 e2e_fail() {
     echo "FAIL: $*" >&2
@@ -338,7 +339,9 @@ e2e_term_start() {
     if [ -n "$_E2E_TMUX" ]; then
         tmux -L "$_E2E_TMUX" kill-server 2>/dev/null || true
     fi
-    _E2E_TMUX="tamber-e2e-$$"
+    # A new server name each time: the last one may still be going down.
+    _E2E_TMUX_COUNT=$((_E2E_TMUX_COUNT + 1))
+    _E2E_TMUX="tamber-e2e-$$-$_E2E_TMUX_COUNT"
     printf 'set -g default-terminal tmux-256color\nset -s escape-time 0\n' >"$E2E_DIR/tmux.conf"
     LANG=C.UTF-8 tmux -L "$_E2E_TMUX" -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
         "sh $(printf %q "$E2E_DIR/pane.sh")" || e2e_fail "tmux did not start"
