@@ -334,7 +334,7 @@ e2e_term_start() {
         printf ' %q' ${E2E_TERM_WRAPPER:-} "$program" "$@"
         printf '\necho $? >%q\n' "$E2E_DIR/app.status"
         printf 'stty -g >%q\n' "$E2E_DIR/stty.after"
-        printf 'exec sleep 3600\n'
+        printf 'exec sleep 300\n'  # long enough to read it; not forever if the test is killed
     } >"$E2E_DIR/pane.sh"
     if [ -n "$_E2E_TMUX" ]; then
         tmux -L "$_E2E_TMUX" kill-server 2>/dev/null || true
