@@ -491,7 +491,8 @@ TEST_F(QueryScheduleTest, EntriesStopAtTheCap) {
     ASSERT_TRUE(StepAt(50));
     const std::size_t forged = QUERY_MAX_ENTRIES + 100;
     for (std::size_t i = 0; i < forged; ++i) {
-        FakeTransport::Deliver("f" + std::to_string(i), Answer("forged"));
+        const std::string index = std::to_string(i);
+        FakeTransport::Deliver("f" + index, Answer("forged"));
     }
     for (std::size_t i = 0; i < forged; ++i) {
         ASSERT_TRUE(StepAt(60));
