@@ -94,7 +94,8 @@ TEST_F(QueryPeerTest, MasterListIsQueriedInListOrder) {
         EXPECT_EQ(reported[i].address, order[i]);
         EXPECT_EQ(reported[i].ping, 0);
     }
-    EXPECT_FALSE(StepAt(200));
+    // Over once the lookup of the unresolvable name has failed too.
+    EXPECT_TRUE(StepUntil([this] { return !StepAt(200); }));
 
     // The list query is always followed by the second packet.
     const std::vector<std::string> received = master.LogLines("recv");
