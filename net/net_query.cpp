@@ -10,13 +10,15 @@
 //   3. Send: when QUERY_SEND_SPACING_MS have passed since the last send, the first
 //      entry that is queued, or waiting longer than QUERY_RESEND_MS, is queried; an
 //      entry whose query cannot be sent gives up.
-//   4. Receive: one packet. The master's first list adds server entries; a server's
-//      answer completes its entry (or creates one while a broadcast is outstanding) and
-//      goes to the callback. Everything else is dropped.
+//   4. Receive: the waiting packets in the order they came, up to
+//      QUERY_MAX_PACKETS_PER_STEP. The master's first list adds server entries; a
+//      server's answer completes its entry (or creates one while a broadcast is
+//      outstanding) and goes to the callback. Everything else is dropped.
 // The search is over when no lookup runs and every entry has answered or given up. It
 // holds at most QUERY_MAX_ENTRIES entries; addresses beyond them are ignored.
 #include "net_query.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -40,6 +42,8 @@ std::vector<NetLookup> server_lookups;
 
 // Kept across searches, so a new search also waits out the spacing.
 int last_query_time = 0;
+// The last step stopped at its bound of packets: more may be waiting.
+bool packets_left = false;
 
 // False when the packet could not be sent.
 bool SendTypeOnly(NetAddress *addr, unsigned int type, bool broadcast) {
@@ -162,7 +166,9 @@ void ReadMasterList(NetAddress *master_address, NetPacket *packet) {
     NET_FindQueryEntry(master_address, false)->state = QUERY_TARGET_RESPONDED;
 }
 
-void HandleServerAnswer(NetAddress *addr, NetPacket *packet, NetQueryCallback callback, void *user_data) {
+// received: the clock when the packet was taken from the transport.
+void HandleServerAnswer(NetAddress *addr, NetPacket *packet, int received, NetQueryCallback callback,
+                        void *user_data) {
     unsigned int type;
     ServerQueryData data;
     if (!NET_PacketReadU16(packet, &type) || type != NET_PACKET_TYPE_QUERY_RESPONSE ||
@@ -190,7 +196,7 @@ void HandleServerAnswer(NetAddress *addr, NetPacket *packet, NetQueryCallback ca
     }
     entry->state = QUERY_TARGET_RESPONDED;
     entry->data = data;
-    entry->ping = I_TimeMs() - entry->query_time;
+    entry->ping = received - entry->query_time;
     // The callback gets its own copy: it may start a new search, which discards the entries.
     const int ping = entry->ping;
     if (callback != nullptr) {
@@ -198,12 +204,14 @@ void HandleServerAnswer(NetAddress *addr, NetPacket *packet, NetQueryCallback ca
     }
 }
 
-void ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
+// False when no packet was waiting.
+bool ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
     NetAddress *addr;
     NetPacket *packet;
     if (!NET_ReceiveInContext(query_context, &addr, &packet)) {
-        return;
+        return false;
     }
+    const int received = I_TimeMs();
     // A packet without a sender could only be matched to the broadcast entry; drop it.
     if (addr != nullptr) {
         QueryEntry *entry = NET_FindQueryEntry(addr, false);
@@ -215,11 +223,20 @@ void ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
                 ReadMasterList(addr, packet);
             }
         } else {
-            HandleServerAnswer(addr, packet, callback, user_data);
+            HandleServerAnswer(addr, packet, received, callback, user_data);
         }
     }
     NET_DropAddress(addr);
     NET_PacketFree(packet);
+    return true;
+}
+
+void ReceivePackets(NetQueryCallback callback, void *user_data) {
+    int handled = 0;
+    while (handled < QUERY_MAX_PACKETS_PER_STEP && ReceiveOnePacket(callback, user_data)) {
+        ++handled;
+    }
+    packets_left = handled == QUERY_MAX_PACKETS_PER_STEP;
 }
 
 }  // namespace
@@ -280,7 +297,7 @@ bool NET_QueryStep(NetQueryCallback callback, void *user_data) {
     FinishServerLookups();
     ExpireEntries();
     SendNextQuery();
-    ReceiveOnePacket(callback, user_data);
+    ReceivePackets(callback, user_data);
     if (master_lookup.has_value() || !server_lookups.empty()) {
         return true;
     }
@@ -290,6 +307,28 @@ bool NET_QueryStep(NetQueryCallback callback, void *user_data) {
         }
     }
     return false;
+}
+
+int NET_QueryNextStepDelay() {
+    if (packets_left) {
+        return 0;
+    }
+    std::optional<int> due;
+    const auto consider = [&due](int time) { due = due.has_value() ? std::min(*due, time) : time; };
+    const int next_send = last_query_time + QUERY_SEND_SPACING_MS;
+    for (const QueryEntry &entry : entries) {
+        if (entry.state == QUERY_TARGET_QUEUED) {
+            consider(next_send);
+        } else if (entry.state == QUERY_TARGET_QUERIED) {
+            // Both a resend and giving up wait for more than QUERY_RESEND_MS of silence.
+            const int silent = entry.query_time + QUERY_RESEND_MS + 1;
+            consider(entry.attempts >= QUERY_MAX_ATTEMPTS ? silent : std::max(silent, next_send));
+        }
+    }
+    if (!due.has_value()) {
+        return -1;
+    }
+    return std::max(*due - I_TimeMs(), 0);
 }
 
 QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create) {

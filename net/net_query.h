@@ -27,6 +27,9 @@ inline constexpr int QUERY_MAX_ATTEMPTS = 3;
 // Entries one search may hold, far above any real network or master list; answers from
 // further addresses are ignored, so forged answers cannot grow the search without bound.
 inline constexpr std::size_t QUERY_MAX_ENTRIES = 1024;
+// Received packets one step handles at most, so that a flood cannot hold up the caller;
+// what is left waits for the next step.
+inline constexpr int QUERY_MAX_PACKETS_PER_STEP = 256;
 
 // The master server's text address when TAMBER_MASTER_SERVER is not set.
 inline constexpr const char DEFAULT_MASTER_SERVER[] = "master.tamber-zarn.example:2342";
@@ -63,9 +66,15 @@ void NET_QueryLocalNetwork();
 bool NET_MasterQuery();
 
 // One step of the search: take the names whose lookup has ended, expire silent entries,
-// send at most one query, handle at most one received packet. Never waits. True while a
-// lookup runs or any entry is still waiting to be queried or answered.
+// send at most one query, handle the received packets (at most
+// QUERY_MAX_PACKETS_PER_STEP). Never waits. True while a lookup runs or any entry is
+// still waiting to be queried or answered.
 bool NET_QueryStep(NetQueryCallback callback, void *user_data);
+
+// Milliseconds until a step has something to do by the clock (a query to send, an entry
+// to give up), 0 when the last step left packets waiting; -1 when only an arriving packet
+// or the end of a lookup can bring work (the SDL transport wakes the event loop for both).
+int NET_QueryNextStepDelay();
 
 // Opens the transport on first use, then discards every entry and abandons the lookups.
 void NET_ResetQueries();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,11 +40,16 @@ NetModule net_sdl_module = {
 namespace {
 
 constexpr int RECV_BUFFER_SIZE = 1500;
+// The socket's own receive buffer that is asked for (the system may grant less), so that a
+// burst of answers is held until the receiving thread has taken it.
+constexpr int SOCKET_RECEIVE_BUFFER_BYTES = 2 << 20;
+// Datagrams taken off the socket and not yet fetched: far more than a busy LAN answers to
+// one broadcast. A full queue drops new datagrams, as a full socket buffer does.
+constexpr std::size_t MAX_QUEUED_DATAGRAMS = 4096;
 constexpr int FIRST_TABLE_SIZE = 16;
 
 bool initialised = false;
 UDPsocket udpsocket = nullptr;
-UDPpacket *recvpacket = nullptr;
 int port = DEFAULT_PORT;
 
 // The module's addresses; an empty slot is null. Not allocated until the first address.
@@ -77,6 +83,25 @@ struct PendingLookup {
     std::uint16_t port;  // network byte order
 };
 
+struct Datagram {
+    std::uint32_t host;  // the sender, network byte order
+    std::uint16_t port;
+    std::vector<std::uint8_t> bytes;
+};
+
+// What the receiving thread has taken off the socket, oldest first. Shared with that
+// thread, which the program never waits for.
+struct ReceiveQueue {
+    std::mutex mutex;
+    std::deque<Datagram> datagrams;
+    // Set when a fetch found nothing: the next datagram then wakes the event loop once.
+    bool wake_wanted = true;
+};
+
+std::shared_ptr<ReceiveQueue> receive_queue;
+// The SDL event that wakes the program's event loop (0: none could be registered).
+std::atomic<Uint32> wake_event = 0;
+
 std::shared_ptr<LookupQueue> lookup_queue;
 std::unordered_map<int, PendingLookup> lookups;
 int last_lookup = 0;
@@ -96,14 +121,6 @@ bool OpenSocket(int local_port) {
     }
     udpsocket = SDLNet_UDP_Open(static_cast<Uint16>(local_port));
     return udpsocket != nullptr;
-}
-
-void FinishInit() {
-    recvpacket = SDLNet_AllocPacket(RECV_BUFFER_SIZE);
-    if (recvpacket == nullptr) {
-        I_Error("NET_SDL: Unable to allocate the receive buffer: %s", SDLNet_GetError());
-    }
-    initialised = true;
 }
 
 std::uint64_t AddressKey(std::uint32_t host, std::uint16_t address_port) {
@@ -146,6 +163,15 @@ bool ResolveIPv4(const char *host_name, int flags, std::uint32_t *host) {
     return true;
 }
 
+// Ends the event loop's wait, from any thread; the loop ignores the event itself.
+void WakeEventLoop() {
+    SDL_Event event{};
+    event.type = wake_event.load();
+    if (event.type != 0) {
+        SDL_PushEvent(&event);
+    }
+}
+
 void Settle(HostLookup *lookup, bool found, std::uint32_t host) {
     lookup->host = host;
     lookup->outcome.store(found ? LOOKUP_FOUND : LOOKUP_NOT_FOUND, std::memory_order_release);
@@ -164,6 +190,7 @@ void LookupWorker(std::shared_ptr<LookupQueue> queue) {
             std::uint32_t host = 0;
             const bool found = ResolveIPv4(lookup->host_name.c_str(), 0, &host);
             Settle(lookup.get(), found, host);
+            WakeEventLoop();
         }
     }
 }
@@ -178,6 +205,74 @@ void QueueForWorker(std::shared_ptr<HostLookup> lookup) {
         lookup_queue->waiting.push_back(std::move(lookup));
     }
     lookup_queue->wake.notify_one();
+}
+
+// The receiving thread: the only user of the socket's receive side. It waits for
+// datagrams, queues them for NET_SDL_RecvPacket, and wakes the event loop when one
+// arrives after a fetch found nothing.
+void ReceiveDatagrams(UDPsocket socket, SDLNet_SocketSet watched, UDPpacket *buffer,
+                      std::shared_ptr<ReceiveQueue> queue) {
+    for (;;) {
+        if (SDLNet_CheckSockets(watched, ~0u) < 0) {
+            SDL_Delay(10);  // a failing wait must not spin
+            continue;
+        }
+        while (SDLNet_UDP_Recv(socket, buffer) > 0) {
+            Datagram datagram = {
+                .host = buffer->address.host,
+                .port = buffer->address.port,
+                .bytes = std::vector<std::uint8_t>(buffer->data, buffer->data + buffer->len)};
+            bool wake;
+            {
+                std::lock_guard lock(queue->mutex);
+                if (queue->datagrams.size() < MAX_QUEUED_DATAGRAMS) {
+                    queue->datagrams.push_back(std::move(datagram));
+                }
+                wake = queue->wake_wanted;
+                queue->wake_wanted = false;
+            }
+            if (wake) {
+                WakeEventLoop();
+            }
+        }
+    }
+}
+
+// SDL2_net does not hand out its socket's descriptor: it is this process's one UDP socket
+// bound to our local port. -1 when it cannot be found.
+int FindSocketDescriptor(int local_port) {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        int type = 0;
+        socklen_t type_size = sizeof(type);
+        sockaddr_in address{};
+        socklen_t address_size = sizeof(address);
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_size) == 0 && type == SOCK_DGRAM &&
+            getsockname(fd, reinterpret_cast<sockaddr *>(&address), &address_size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == local_port) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+void FinishInit() {
+    const int fd = FindSocketDescriptor(NET_SDL_LocalPort());
+    if (fd >= 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &SOCKET_RECEIVE_BUFFER_BYTES,
+                   sizeof(SOCKET_RECEIVE_BUFFER_BYTES));
+    }
+    UDPpacket *buffer = SDLNet_AllocPacket(RECV_BUFFER_SIZE);
+    SDLNet_SocketSet watched = SDLNet_AllocSocketSet(1);
+    if (buffer == nullptr || watched == nullptr || SDLNet_UDP_AddSocket(watched, udpsocket) < 0) {
+        I_Error("NET_SDL: Unable to set up receiving: %s", SDLNet_GetError());
+    }
+    const Uint32 event = SDL_RegisterEvents(1);
+    wake_event = event != static_cast<Uint32>(-1) ? event : 0;
+    receive_queue = std::make_shared<ReceiveQueue>();
+    std::thread(ReceiveDatagrams, udpsocket, watched, buffer, receive_queue).detach();
+    initialised = true;
 }
 
 NetAddress **NewTable(int size) {
@@ -243,21 +338,27 @@ bool NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet) {
 }
 
 bool NET_SDL_RecvPacket(NetAddress **addr, NetPacket **packet) {
-    const int result = SDLNet_UDP_Recv(udpsocket, recvpacket);
-    if (result < 0) {
-        I_Error("NET_SDL_RecvPacket: Error receiving packet: %s", SDLNet_GetError());
-    }
-    if (result == 0) {
+    if (receive_queue == nullptr) {
         return false;
     }
-    const unsigned int length = static_cast<unsigned int>(recvpacket->len);
+    Datagram datagram;
+    {
+        std::lock_guard lock(receive_queue->mutex);
+        if (receive_queue->datagrams.empty()) {
+            receive_queue->wake_wanted = true;
+            return false;
+        }
+        datagram = std::move(receive_queue->datagrams.front());
+        receive_queue->datagrams.pop_front();
+    }
+    const auto length = static_cast<unsigned int>(datagram.bytes.size());
     NetPacket *received = NET_PacketNew(length);
     if (length > 0) {
-        std::memcpy(received->bytes, recvpacket->data, length);
+        std::memcpy(received->bytes, datagram.bytes.data(), length);
     }
     received->length = length;
     *packet = received;
-    *addr = NET_SDL_InternAddress(recvpacket->address.host, recvpacket->address.port);
+    *addr = NET_SDL_InternAddress(datagram.host, datagram.port);
     return true;
 }
 

@@ -5,7 +5,9 @@
 // IPv4 UDP through SDL2_net. Text addresses are "host" or "host:port"; the port
 // defaults to the current one (2342, or "-port"). A socket that cannot be opened is
 // fatal; a packet that cannot be sent is reported and the caller goes on. Host names are
-// looked up on a worker thread that only calls getaddrinfo.
+// looked up on a worker thread that only calls getaddrinfo. A receiving thread empties
+// the socket as datagrams arrive; when one arrives after a fetch found nothing, and when
+// a lookup ends, the module pushes an SDL event so that the program's event loop wakes.
 extern NetModule net_sdl_module;
 
 inline constexpr int DEFAULT_PORT = 2342;
@@ -19,6 +21,7 @@ bool NET_SDL_InitServer();
 // False, after "NET_SDL_SendPacket: Error transmitting packet to ADDRESS: REASON" on
 // stderr, when the datagram could not be sent.
 bool NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet);
+// The oldest datagram the receiving thread has queued (cut to 1500 bytes); never waits.
 bool NET_SDL_RecvPacket(NetAddress **addr, NetPacket **packet);
 
 // "a.b.c.d", with ":port" appended unless the port is 2342.

@@ -1,7 +1,9 @@
 // Call flow: OpenServerListDialog starts the search (broadcast or master server) and
 // installs PollServerList as the event loop's periodic step -> each step runs one
-// query step, whose callback AddServerRow appends a row per answering server -> when
-// the search is over the step removes itself. A row's button runs SelectServer.
+// query step, whose callback AddServerRow appends a row per answering server, and sets
+// its next run for the engine's next scheduled send (an arriving answer wakes the loop
+// sooner) -> when the search is over the step removes itself. A row's button runs
+// SelectServer.
 #include "server_list.h"
 
 #include <cctype>
@@ -35,6 +37,9 @@ struct ServerRow {
 
 // The longest player count and description shown in a row.
 constexpr std::size_t MAX_DESCRIPTION = 46;
+// The longest wait between steps when the engine has nothing scheduled: the transport
+// wakes the loop when an answer arrives or a lookup ends, so this only bounds a lost wake.
+constexpr int MAX_STEP_WAIT_MS = 1000;
 
 TS_Window *list_window = nullptr;
 int rows_added = 0;
@@ -75,7 +80,12 @@ void OpenServerListDialog(ServerListKind kind) {
 }
 
 void PollServerList(void *table) {
-    if (NET_QueryStep(AddServerRow, table) || search_over) {
+    if (search_over) {
+        return;
+    }
+    if (NET_QueryStep(AddServerRow, table)) {
+        const int delay = NET_QueryNextStepDelay();
+        TS_SetPeriodicCallback(PollServerList, table, delay < 0 ? MAX_STEP_WAIT_MS : delay);
         return;
     }
     search_over = true;

@@ -13,11 +13,13 @@ enum ServerListKind {
 };
 
 // Starts the search and opens its window; the event loop's periodic step advances the
-// search every millisecond until it is over or the window is closed.
+// search, when the engine next has something to send or an answer arrives, until it is
+// over or the window is closed.
 void OpenServerListDialog(ServerListKind kind);
 
-// The periodic step (user data: the list's table): one query step; once the search is
-// over, the step removes itself and says so when nobody answered.
+// The periodic step (user data: the list's table): one query step, then the next one is
+// set for the engine's next scheduled send; once the search is over, the step removes
+// itself and says so when nobody answered.
 void PollServerList(void *table);
 
 // The query engine's callback: one row of ping, address button and player count with

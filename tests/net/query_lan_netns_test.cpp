@@ -54,6 +54,7 @@ TEST_F(QueryLanTest, ServerAnsweringEveryBroadcastIsReportedOnce) {
         ASSERT_TRUE(StepAt(broadcasts[i]));
         EXPECT_EQ(NET_QueryEntryAt(0)->attempts, static_cast<int>(i + 1));
         ASSERT_TRUE(server.WaitForLog("sent 14", i + 1));
+        ASSERT_TRUE(StepUntilReported(1));
         for (int n = 0; n < 3; ++n) {
             ASSERT_TRUE(StepAt(broadcasts[i]));
         }

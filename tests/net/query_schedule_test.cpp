@@ -210,7 +210,7 @@ TEST_F(QueryScheduleTest, BroadcastAnswersCreateEntriesOnceEach) {
     EXPECT_FALSE(StepAt(6054));
 
     ASSERT_EQ(answers.size(), 3u);
-    const std::vector<std::pair<std::string, int>> expected = {{"s1", 20}, {"s2", 25}, {"s3", 10}};
+    const std::vector<std::pair<std::string, int>> expected = {{"s1", 20}, {"s2", 20}, {"s3", 9}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
         EXPECT_EQ(answers[i].from, expected[i].first);
@@ -285,16 +285,50 @@ TEST_F(QueryScheduleTest, MasterIgnoresAnythingButItsList) {
     EXPECT_EQ(FakeTransport::NameOf(NET_QueryEntryAt(1)->address), "s1");
 }
 
-TEST_F(QueryScheduleTest, AtMostOnePacketIsHandledPerStep) {
+// A step takes the waiting packets in order, up to its bound; the rest waits for the next
+// step, which is due at once. Each ping counts to the step that took the answer.
+TEST_F(QueryScheduleTest, StepTakesWaitingPacketsUpToItsBound) {
     NET_QueryLocalNetwork();
     ASSERT_TRUE(StepAt(0));
     ASSERT_TRUE(StepAt(50));
+    const int waiting = QUERY_MAX_PACKETS_PER_STEP + 5;
+    for (int i = 0; i < waiting; ++i) {
+        FakeTransport::Deliver("s" + std::to_string(i), Answer("server " + std::to_string(i)));
+    }
+    ASSERT_TRUE(StepAt(60));
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(QUERY_MAX_PACKETS_PER_STEP));
+    EXPECT_EQ(answers.back().description, "server " + std::to_string(QUERY_MAX_PACKETS_PER_STEP - 1));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 0);
+    ASSERT_TRUE(StepAt(61));
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(waiting));
+    EXPECT_EQ(answers.front().ping, 10);
+    EXPECT_EQ(answers.back().ping, 11);
+    EXPECT_EQ(answers.back().description, "server " + std::to_string(waiting - 1));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 2051 - 61);  // the second broadcast
+}
+
+// The next step is due when the engine next sends or gives up; with nothing scheduled
+// only an arriving packet or the end of a lookup can bring work.
+TEST_F(QueryScheduleTest, NextStepIsDueAtTheNextSendOrExpiry) {
+    FakeTransport::slow = {"s2"};
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 50);
+    ASSERT_TRUE(StepAt(50));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 2001);
+    FakeTransport::Deliver(MASTER, MasterList({"s1", "s2"}));
+    ASSERT_TRUE(StepAt(60));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 40);  // s1 waits out the spacing
+    ASSERT_TRUE(StepAt(100));
     FakeTransport::Deliver("s1", Answer("one"));
-    FakeTransport::Deliver("s2", Answer("two"));
-    ASSERT_TRUE(StepAt(60));
-    EXPECT_EQ(answers.size(), 1u);
-    ASSERT_TRUE(StepAt(60));
-    EXPECT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(StepAt(120));
+    EXPECT_EQ(NET_QueryNextStepDelay(), -1);  // only the lookup of s2 is left
+    FakeTransport::slow.clear();
+    ASSERT_TRUE(StepAt(130));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 20);  // s2 is queued behind the spacing
+    EXPECT_EQ(StepThrough(131, 10000), 6153);
+    // Silent s2: after its third query only giving up is left to wait for.
+    EXPECT_EQ(Sends(QUERY), (SendList{{"s1", 100}, {"s2", 150}, {"s2", 2151}, {"s2", 4152}}));
 }
 
 TEST_F(QueryScheduleTest, UnknownProtocolIsPassedOnAsProtocol2) {
@@ -370,8 +404,7 @@ TEST_F(QueryScheduleTest, UnsendableQueryGivesItsEntryUp) {
     ASSERT_TRUE(StepAt(200));
     FakeTransport::Deliver("s1", Answer("one"));
     FakeTransport::Deliver("s3", Answer("three"));
-    ASSERT_TRUE(StepAt(210));
-    EXPECT_FALSE(StepAt(211));
+    EXPECT_FALSE(StepAt(210));
     EXPECT_EQ(Sends(QUERY), (SendList{{"s1", 100}, {"s2", 150}, {"s3", 200}}));
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1].from, "s3");
@@ -481,7 +514,7 @@ TEST_F(QueryScheduleTest, OneMasterListPerSearch) {
     ASSERT_TRUE(StepAt(61));
     EXPECT_EQ(NET_NumQueryEntries(), 2);
     EXPECT_TRUE(FakeTransport::incoming.empty());
-    EXPECT_EQ(StepThrough(62, 10000), 6203 - 100);
+    EXPECT_EQ(StepThrough(62, 10000), 6103);
 }
 
 // Answers from ever new addresses stop making entries at the cap; their addresses go.

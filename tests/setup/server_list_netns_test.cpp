@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,28 @@ TEST_F(ServerListNetTest, InternetServerOnAnotherPortKeepsItsPort) {
     EXPECT_EQ(multiplayer_settings.connect_address, "127.0.0.1:5000");
     // No players: the data file chosen before stays.
     EXPECT_STREQ(multiplayer_settings.iwad_file, "zarn2.wad");
+}
+
+// Hundreds of servers answering one broadcast at once are all listed.
+TEST_F(ServerListNetTest, EveryServerOfABurstIsListed) {
+    const int hosts = 400;  // more than the socket's own buffer holds at once
+    PeerProcess servers("servers", {"server", "--hosts", std::to_string(hosts)});
+    ASSERT_TRUE(servers.ready());
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    TS_Table *table = ListTable();
+    PollAt(0, table);
+    PollAt(50, table);
+    ASSERT_TRUE(servers.WaitForLog("sent 14 from", 1));
+    EXPECT_TRUE(PollUntilRows(table, hosts + 1));
+    const Cells cells = TableCells(table);
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(hosts + 1));
+    EXPECT_EQ(cells[0][1], "127.0.0.1");
+    std::set<std::string> addresses;
+    for (const std::vector<std::string> &row : cells) {
+        addresses.insert(row[1].substr(0, row[1].find(':')));
+    }
+    EXPECT_EQ(addresses.size(), cells.size());
+    EXPECT_EQ(addresses.count("127.1.1.150"), 1u);  // the 400th
 }
 
 // The built-in master server name waits for a name server that never answers: the

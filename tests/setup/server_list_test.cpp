@@ -65,12 +65,13 @@ TS_Table *ListTable() {
     return nullptr;
 }
 
-// What the event loop's waits asked for, while the test's clock moves 20 ms per wait.
+// What the event loop's waits asked for; each lasts its whole timeout on the test's
+// clock, as a wait that no event ends.
 std::vector<int> waits;
 
 void RecordWait(int timeout) {
     waits.push_back(timeout);
-    FakeTransport::SetNow(FakeTransport::Now() + 20);
+    FakeTransport::SetNow(FakeTransport::Now() + timeout);
     // Without the periodic step the loop would wait for input: the test ends there.
     if (timeout == 0 || waits.size() > 5000) {
         CloseWindows();
@@ -173,11 +174,9 @@ TEST_F(ServerListTest, AnswersBecomeRowsWhileTheSearchRuns) {
     FakeTransport::Deliver("127.0.0.1", AnswerBytes({.players = 1, .description = "First"}));
     FakeTransport::Deliver("127.0.0.2", AnswerBytes({.protocol = "SOMETHING_ELSE"}));
     FakeTransport::Deliver("127.0.0.3", AnswerBytes({.description = "Third"}));
-    for (int ms : {61, 62, 63}) {
-        PollAt(ms, table);
-    }
+    PollAt(61, table);
     EXPECT_EQ(TableCells(table),
-              (Cells{{"11ms", "127.0.0.1", "(1/4) First"}, {"13ms", "127.0.0.3", "Third"}}));
+              (Cells{{"11ms", "127.0.0.1", "(1/4) First"}, {"11ms", "127.0.0.3", "Third"}}));
 
     // A server answering the next broadcast again is not listed twice; the search runs
     // out, and with servers listed nothing more is added.
@@ -191,8 +190,8 @@ TEST_F(ServerListTest, AnswersBecomeRowsWhileTheSearchRuns) {
     EXPECT_EQ(TableCells(table).size(), 2u);
 }
 
-// The event loop waits at most 1 ms while the search runs, then (the step gone) for
-// input; nobody answered, so the list says so.
+// The event loop wakes only when the engine has a query to send or an entry to give up,
+// then (the step gone) waits for input; nobody answered, so the list says so.
 TEST_F(ServerListTest, SearchWithoutAnswersEndsWithANote) {
     ChooseGame(ZARN, {});
     OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
@@ -211,14 +210,11 @@ TEST_F(ServerListTest, SearchWithoutAnswersEndsWithANote) {
 
     TS_RunEventLoop();
 
-    ASSERT_GE(waits.size(), 2u);
-    EXPECT_EQ(waits.back(), 0);
-    for (std::size_t i = 0; i + 1 < waits.size(); ++i) {
-        ASSERT_EQ(waits[i], 1) << "wait " << i;
-    }
-    // Three broadcasts, and the search gave up more than 2 s after the last one.
+    // The first step after 1 ms starts the engine's clock; then the broadcasts at 50, 2051 and
+    // 4052 ms on that clock, and the end at 6053.
+    EXPECT_EQ(waits, (std::vector<int>{1, 50, 2001, 2001, 2001, 0}));
     EXPECT_EQ(FakeTransport::sent.size(), 3u);
-    EXPECT_GT(FakeTransport::Now(), FakeTransport::sent.back().time + 2000);
+    EXPECT_EQ(FakeTransport::Now() - FakeTransport::sent.back().time, 2001);
     EXPECT_EQ(seen, (Cells{{"", "No compatible servers found."}}));
 }
 

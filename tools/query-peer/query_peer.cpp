@@ -3,13 +3,15 @@
 //   query-peer server [--port N]... [--version T] [--state N] [--players N]
 //              [--max-players N] [--mode N] [--mission N] [--description T]
 //              [--control-description N] [--protocol NAME]... [--no-protocol-list]
-//              [--repeat N] [common options]
+//              [--repeat N] [--hosts N] [common options]
 //   query-peer master [--port N] [--server ADDRESS]... [--unsolicited] [common options]
 //   common: [--silent N] [--malformed KIND]... [--hold] [--log FILE]
 //
 // A server answers each query (type 13) with a type-14 answer built from its options;
 // a master answers each list query (type 2) with a type-3 list of its --server
 // addresses and ignores type 11. --silent N ignores the first N queries. Each
+// --hosts N makes a server stand for N more servers at once: each query is also answered
+// from N loopback addresses 127.1.0.1, 127.1.0.2, ... (any port). Each
 // --malformed KIND sends a broken datagram before every proper answer (server: empty,
 // short-type, wrong-type, truncated, no-description, no-nul, oversized; master:
 // wrong-type, no-nul). --unsolicited makes the master also send a server answer from a
@@ -51,6 +53,7 @@ struct Options {
     std::vector<std::string> protocols;
     bool protocol_list = true;
     int repeat = 1;
+    int hosts = 0;
     std::vector<std::string> servers;
     bool unsolicited = false;
     int silent = 0;
@@ -126,6 +129,8 @@ Options Parse(int argc, char **argv) {
             options.protocol_list = false;
         } else if (name == "--repeat") {
             options.repeat = ToInt(value());
+        } else if (name == "--hosts") {
+            options.hosts = ToInt(value());
         } else if (name == "--server") {
             options.servers.push_back(value());
         } else if (name == "--unsolicited") {
@@ -276,7 +281,7 @@ void Log(const std::string &line) {
     }
 }
 
-int OpenSocket(int port) {
+int OpenSocket(int port, std::uint32_t host = INADDR_ANY) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
         std::perror("query-peer: socket");
@@ -284,13 +289,18 @@ int OpenSocket(int port) {
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_addr.s_addr = htonl(host);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
         std::perror(("query-peer: bind to port " + std::to_string(port)).c_str());
         std::exit(1);
     }
     return fd;
+}
+
+// The i-th further host of --hosts: 127.1.0.1, 127.1.0.2, ..., 127.1.0.250, 127.1.1.1, ...
+std::uint32_t HostAddress(int i) {
+    return 0x7f010000u + static_cast<std::uint32_t>((i / 250) << 8) + static_cast<std::uint32_t>(i % 250 + 1);
 }
 
 int LocalPort(int fd) {
@@ -349,6 +359,10 @@ int main(int argc, char **argv) {
         sockets.push_back(OpenSocket(port));
     }
     const int stranger = options.unsolicited ? OpenSocket(0) : -1;
+    std::vector<int> hosts;
+    for (int i = 0; i < options.hosts; ++i) {
+        hosts.push_back(OpenSocket(0, HostAddress(i)));
+    }
 
     std::cout << "ready";
     for (int fd : sockets) {
@@ -410,6 +424,14 @@ int main(int argc, char **argv) {
             if (options.role == "server") {
                 for (int n = 0; n < options.repeat; ++n) {
                     Send(fd, from, ServerAnswer(options), "14");
+                }
+                const std::string answer = ServerAnswer(options);
+                for (int host : hosts) {
+                    sendto(host, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr *>(&from),
+                           sizeof(from));
+                }
+                if (!hosts.empty()) {
+                    Log("sent 14 from " + std::to_string(hosts.size()) + " hosts");
                 }
             } else {
                 if (stranger >= 0) {
