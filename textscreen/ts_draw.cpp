@@ -355,3 +355,8 @@ void TS_PopClipArea() {
         clip_stack.pop_back();
     }
 }
+
+int TS_ClipAreaShowsRows(int y, unsigned int h) {
+    const int last = y + static_cast<int>(std::max(h, 1u)) - 1;
+    return last >= TopClip().y1 && y < TopClip().y2;
+}

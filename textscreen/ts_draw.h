@@ -54,3 +54,5 @@ void TS_InitClipArea();
 void TS_PushClipArea(int x1, int x2, int y1, int y2);
 // Removes the top area unless it is the root.
 void TS_PopClipArea();
+// 1 when any of the rows y .. y + h - 1 (row y when h is 0) lies in the top area.
+int TS_ClipAreaShowsRows(int y, unsigned int h);

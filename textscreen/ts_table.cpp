@@ -4,7 +4,8 @@
 //                        pass 2: spanning widgets widen their first column / first row
 //   TableSizeCalc      - sums of the widths and heights
 //   TableLayout        - places each widget in its span by alignment, then lays it out
-//   TableDraw          - repairs the selection, then draws every widget
+//   TableDraw          - repairs the selection, then draws every widget in rows the clip
+//                        area shows (a long list in a scroll pane draws only its view)
 //   TableKeyPress      - the selected widget first, then Tab and the arrows
 #include "ts_table.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 #include "ts_desktop.h"
+#include "ts_draw.h"
 #include "ts_input.h"
 #include "ts_separator.h"
 #include "ts_strut.h"
@@ -294,7 +296,7 @@ void TableDraw(TS_Widget *widget) {
         }
     }
     for (TS_Widget *cell : table->widgets) {
-        if (IsWidget(cell)) {
+        if (IsWidget(cell) && TS_ClipAreaShowsRows(cell->y, cell->h)) {
             TS_DrawWidget(cell);
         }
     }

@@ -106,6 +106,50 @@ TEST_F(ScrollPaneTest, DrawsTheViewportAndTheBar) {
               "row 5     ↓");
 }
 
+// A row of a long list that counts how often it is drawn.
+struct CountedRow : TS_Widget {
+    int draws = 0;
+};
+
+const TS_WidgetClass counted_row_class = {
+    .selectable = nullptr,
+    .size_calc =
+        [](TS_Widget *widget) {
+            widget->w = 5;
+            widget->h = 1;
+        },
+    .draw = [](TS_Widget *widget) { ++static_cast<CountedRow *>(widget)->draws; },
+    .key_press = nullptr,
+    .destroy = nullptr,
+    .mouse_press = nullptr,
+    .layout = nullptr,
+    .focus_change = nullptr,
+};
+
+// However long the table, a redraw draws only the rows the viewport shows.
+TEST_F(ScrollPaneTest, DrawsOnlyTheRowsInView) {
+    TS_Table *table = TS_NewTable(1);
+    std::vector<CountedRow *> rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back(new CountedRow);
+        TS_InitWidget(rows.back(), &counted_row_class);
+        TS_AddWidget(table, rows.back());
+    }
+    Open(10, 4, table);
+    pane->y_offset = 500;
+    for (CountedRow *row : rows) {
+        row->draws = 0;
+    }
+    TS_DrawDesktop();
+    std::vector<int> drawn;
+    for (int i = 0; i < 1000; ++i) {
+        if (rows[i]->draws > 0) {
+            drawn.push_back(i);
+        }
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{500, 501, 502, 503}));
+}
+
 TEST_F(ScrollPaneTest, KeepsTheSelectionInView) {
     struct Case {
         const char *name;
