@@ -1,14 +1,12 @@
 #include "net_sdl.h"
 
 #include <SDL_net.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +21,7 @@
 
 #include "i_system.h"
 #include "m_argv.h"
+#include "net_lookup.h"
 #include "z_zone.h"
 
 NetModule net_sdl_module = {
@@ -59,27 +58,8 @@ int addr_table_size = -1;
 std::unordered_map<std::uint64_t, int> slot_of_address;
 std::vector<int> empty_slots;
 
-enum : int { LOOKUP_RUNNING, LOOKUP_FOUND, LOOKUP_NOT_FOUND };
-
-// One host name to look up. Whoever settles it writes host before outcome; the engine's
-// thread reads host after seeing the outcome.
-struct HostLookup {
-    std::string host_name;
-    std::atomic<bool> abandoned = false;
-    std::atomic<int> outcome = LOOKUP_RUNNING;
-    std::uint32_t host = 0;  // network byte order
-};
-
-// The worker's queue, shared with the worker: the program never waits for the worker,
-// which may still be inside getaddrinfo when the program ends.
-struct LookupQueue {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::shared_ptr<HostLookup>> waiting;
-};
-
 struct PendingLookup {
-    std::shared_ptr<HostLookup> host_lookup;
+    std::shared_ptr<NetHostLookup> host_lookup;
     std::uint16_t port;  // network byte order
 };
 
@@ -102,7 +82,6 @@ std::shared_ptr<ReceiveQueue> receive_queue;
 // The SDL event that wakes the program's event loop (0: none could be registered).
 std::atomic<Uint32> wake_event = 0;
 
-std::shared_ptr<LookupQueue> lookup_queue;
 std::unordered_map<int, PendingLookup> lookups;
 int last_lookup = 0;
 
@@ -148,21 +127,6 @@ void FormatIp(std::uint32_t host_bytes, std::uint16_t address_port, char *buffer
     }
 }
 
-// The IPv4 address of a host; flags AI_NUMERICHOST never asks a name server.
-bool ResolveIPv4(const char *host_name, int flags, std::uint32_t *host) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = flags;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(host_name, nullptr, &hints, &found) != 0) {
-        return false;
-    }
-    *host = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(found);
-    return true;
-}
-
 // Ends the event loop's wait, from any thread; the loop ignores the event itself.
 void WakeEventLoop() {
     SDL_Event event{};
@@ -170,41 +134,6 @@ void WakeEventLoop() {
     if (event.type != 0) {
         SDL_PushEvent(&event);
     }
-}
-
-void Settle(HostLookup *lookup, bool found, std::uint32_t host) {
-    lookup->host = host;
-    lookup->outcome.store(found ? LOOKUP_FOUND : LOOKUP_NOT_FOUND, std::memory_order_release);
-}
-
-void LookupWorker(std::shared_ptr<LookupQueue> queue) {
-    for (;;) {
-        std::shared_ptr<HostLookup> lookup;
-        {
-            std::unique_lock lock(queue->mutex);
-            queue->wake.wait(lock, [&] { return !queue->waiting.empty(); });
-            lookup = std::move(queue->waiting.front());
-            queue->waiting.pop_front();
-        }
-        if (!lookup->abandoned) {
-            std::uint32_t host = 0;
-            const bool found = ResolveIPv4(lookup->host_name.c_str(), 0, &host);
-            Settle(lookup.get(), found, host);
-            WakeEventLoop();
-        }
-    }
-}
-
-void QueueForWorker(std::shared_ptr<HostLookup> lookup) {
-    if (lookup_queue == nullptr) {
-        lookup_queue = std::make_shared<LookupQueue>();
-        std::thread(LookupWorker, lookup_queue).detach();
-    }
-    {
-        std::lock_guard lock(lookup_queue->mutex);
-        lookup_queue->waiting.push_back(std::move(lookup));
-    }
-    lookup_queue->wake.notify_one();
 }
 
 // The receiving thread: the only user of the socket's receive side. It waits for
@@ -375,20 +304,11 @@ int NET_SDL_StartLookup(const char *text) {
         host_name = address.substr(0, colon);
         address_port = std::atoi(address.c_str() + colon + 1);
     }
-    auto host_lookup = std::make_shared<HostLookup>();
-    host_lookup->host_name = host_name;
-    std::uint32_t host = 0;
-    if (host_name.empty()) {
-        Settle(host_lookup.get(), false, 0);
-    } else if (ResolveIPv4(host_name.c_str(), AI_NUMERICHOST, &host)) {
-        Settle(host_lookup.get(), true, host);
-    } else {
-        QueueForWorker(host_lookup);
-    }
     last_lookup = last_lookup % INT_MAX + 1;
     std::uint16_t network_port;
     SDLNet_Write16(static_cast<Uint16>(address_port), &network_port);
-    lookups[last_lookup] = PendingLookup{.host_lookup = std::move(host_lookup), .port = network_port};
+    lookups[last_lookup] =
+        PendingLookup{.host_lookup = NET_StartHostLookup(host_name, WakeEventLoop), .port = network_port};
     return last_lookup;
 }
 
@@ -398,13 +318,13 @@ bool NET_SDL_FinishLookup(int lookup, NetAddress **addr) {
     if (found == lookups.end()) {
         return true;
     }
-    const HostLookup &host_lookup = *found->second.host_lookup;
-    const int outcome = host_lookup.outcome.load(std::memory_order_acquire);
-    if (outcome == LOOKUP_RUNNING) {
+    std::uint32_t host;
+    const int outcome = NET_HostLookupOutcome(*found->second.host_lookup, &host);
+    if (outcome == NET_LOOKUP_RUNNING) {
         return false;
     }
-    if (outcome == LOOKUP_FOUND) {
-        *addr = NET_SDL_InternAddress(host_lookup.host, found->second.port);
+    if (outcome == NET_LOOKUP_FOUND) {
+        *addr = NET_SDL_InternAddress(host, found->second.port);
     }
     lookups.erase(found);
     return true;
@@ -413,7 +333,7 @@ bool NET_SDL_FinishLookup(int lookup, NetAddress **addr) {
 void NET_SDL_CancelLookup(int lookup) {
     const auto found = lookups.find(lookup);
     if (found != lookups.end()) {
-        found->second.host_lookup->abandoned = true;
+        NET_AbandonHostLookup(*found->second.host_lookup);
         lookups.erase(found);
     }
 }
