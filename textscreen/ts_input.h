@@ -24,11 +24,14 @@ enum TS_ModifierKey {
 };
 
 // Sees every SDL event before the toolkit does; a non-zero result consumes the event.
+// While a hook is installed, game controllers are left to it: their buttons give no keys.
 typedef int (*TS_SDLEventCallbackFunc)(SDL_Event *event, void *user_data);
 
-// The next input: -1 when no event is pending, 0 when the mouse moved to another cell
+// The next input: -1 when nothing is pending, 0 when the mouse moved to another cell
 // (a redraw is due), otherwise a KeyCode. Never blocks. Closing the window gives
-// KC_ESCAPE.
+// KC_ESCAPE. The buttons of attached game controllers give keys too: D-pad and left
+// stick the arrows (repeating while held), A Enter, B Escape, X Backspace, Y F2,
+// Start F10, Back F1, the shoulder buttons Page Up and Page Down.
 KeyCode TS_GetChar();
 
 // Switches the input mode; text mode turns SDL text input on, the others turn it off.
@@ -50,8 +53,14 @@ unsigned int TS_InputCount();
 // event ends the wait, also one that another thread pushes (SDL_PushEvent).
 void TS_Sleep(int timeout);
 // The longest wait of TS_Sleep(timeout) in ms, 0 meaning no limit: the timeout, or while
-// any cell blinks the time to just after the next blink phase change when that is sooner.
+// any cell blinks the time to just after the next blink phase change when that is sooner;
+// at most 20 while game controllers give keys, so that their buttons are read in time.
 int TS_SleepTimeout(int timeout);
+
+// Closes the game controllers read for keys and lets go of SDL's game-controller
+// subsystem (the screen's shutdown does this, so that a game started next finds them
+// free); reading input or waiting for it opens them again.
+void TS_CloseGamepads();
 
 // Writes the key's display name, upper case, into buf (always terminated, truncated to
 // buf_len - 1 bytes): the layout's name for the key where it can be shown, else the

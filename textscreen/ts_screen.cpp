@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "ts_input.h"
+
 extern const TS_Font ts_font_normal_highdpi = {"normal-highdpi", nullptr, 8, 16};
 
 SDL_Window *TS_SDLWindow = nullptr;
@@ -482,6 +484,7 @@ int TS_Init() {
 }
 
 void TS_Shutdown() {
+    TS_CloseGamepads();
     if (screen_data == nullptr) {
         return;
     }

@@ -471,8 +471,9 @@ TEST_F(SelectionTest, AGameControllerGetsTheFullLayout) {
     EXPECT_EQ(FieldAfter("Use"), "B") << Screen();
     EXPECT_GE(RowOf("Swap L and R sticks"), 0) << Screen();
 
-    // The selection's devices and hook are gone: presses change nothing more.
-    pad.Click(1);
+    // The selection's devices and hook are gone: presses change nothing more (the left
+    // stick's click, which gives no key either).
+    pad.Click(7);
     EXPECT_EQ(Top(), "Gamepad/Joystick configuration");
 
     // What the selection chose is what saving writes.
