@@ -39,12 +39,13 @@ RENDERERS = {"default": {}, "software": {"SDL_RENDER_DRIVER": "software", "SDL_F
 
 
 class Xvfb:
-    """A private X server; -displayfd picks a free display."""
+    """A private X server; -displayfd picks a free display, -noreset keeps it from resetting
+    (and refusing connections meanwhile) whenever its last client leaves."""
 
     def __init__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-dpi", "96", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -181,7 +182,8 @@ class Bench:
         self.base_env = {k: v for k, v in os.environ.items() if k in keep}
         self.base_env.update(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=home + "/.config",
                              XDG_DATA_HOME=home + "/.local/share", XDG_RUNTIME_DIR=workdir,
-                             SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", LD_PRELOAD=self.probe_lib)
+                             SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", TEXTSCREEN_BACKEND="sdl",
+                             LD_PRELOAD=self.probe_lib)
 
     def env(self, renderer, font=None):
         env = dict(self.base_env, **RENDERERS[renderer])

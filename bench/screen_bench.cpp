@@ -46,6 +46,8 @@ void SetFaultCounter(benchmark::State &state, long faults_before) {
 void BM_ChangedFrame(benchmark::State &state, const char *font, bool every_cell) {
     setenv("TEXTSCREEN_FONT", font, 1);
     if (TS_Init() != 1) {
+        // Said here too: a failed repetition makes the library stop before it reports.
+        std::fprintf(stderr, "TS_Init failed: %s\n", SDL_GetError());
         state.SkipWithError("TS_Init failed");
         return;
     }
