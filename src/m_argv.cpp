@@ -4,10 +4,14 @@
 
 #include "m_argv.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "d_iwad.h"
 #include "i_platform.h"
@@ -22,6 +26,8 @@ std::string executable_dir = std::string(".") + DIR_SEPARATOR_S;
 
 // A response file's new argument vector holds at most this many entries.
 constexpr int MAX_ARGS = 100;
+// A longer response file is not read ("Failed to read full contents").
+constexpr std::size_t MAX_RESPONSE_FILE_SIZE = 1024 * 1024;
 
 void InstallArgs(std::vector<std::string> new_args) {
     args = std::move(new_args);
@@ -32,50 +38,26 @@ bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// The whole content of an open stream of the given length; fatal when it falls short.
-std::string ReadWholeStream(std::FILE *file, long length, const std::string &filename) {
-    if (length < 0) {
-        I_Error("Failed to read full contents of '%s'", filename.c_str());
-    }
-    // Read in pieces rather than trusting the length for one allocation: a stream that
-    // is not a regular file may report a length it cannot deliver.
-    std::string text;
-    char chunk[65536];
-    while (text.size() < static_cast<std::size_t>(length)) {
-        const std::size_t wanted = std::min(sizeof(chunk), static_cast<std::size_t>(length) - text.size());
-        const std::size_t got = std::fread(chunk, 1, wanted, file);
-        if (got == 0) {
-            I_Error("Failed to read full contents of '%s'", filename.c_str());
+int FindInArgs(const std::vector<std::string> &line, std::string_view name, int num_args) {
+    for (int i = 1; i < static_cast<int>(line.size()) - num_args; ++i) {
+        if (M_StringEqualIgnoreCase(line[i], name)) {
+            return i;
         }
-        text.append(chunk, got);
     }
-    return text;
+    return 0;
 }
 
-// Replaces the argument at position by the arguments in the file.
-void InsertResponseFile(int position, const std::string &filename) {
-    FileHandle file = M_OpenFile(filename, "rb");
-    if (!file) {
-        std::printf("\nNo such response file!");
-        std::fflush(stdout);
-        std::exit(1);
-    }
-    std::printf("Found response file %s!\n", filename.c_str());
+// Stops an expansion: the error and the file it concerns.
+bool Fail(ResponseExpansion &expansion, ResponseFileError error, const std::string &filename) {
+    expansion.error = error;
+    expansion.file = filename;
+    return false;
+}
 
-    const std::string text = ReadWholeStream(file.get(), M_StreamLength(file.get()), filename);
-    file.reset();
-
-    if (position >= MAX_ARGS) {
-        I_Error("Too many arguments up to the response file!");
-    }
-
-    std::vector<std::string> new_args;
-    new_args.reserve(MAX_ARGS);
-    // Copied, not moved: an error below must still see the whole current line ("-nogui").
-    for (int i = 0; i < position; ++i) {
-        new_args.push_back(args[i]);
-    }
-
+// Splits a response file's text into arguments appended to new_args; false (the
+// error set) when a quote is left open or there are too many.
+bool Tokenize(const std::string &text, std::vector<std::string> &new_args, ResponseExpansion &expansion,
+              const std::string &filename) {
     std::size_t k = 0;
     while (k < text.size()) {
         if (IsSpace(text[k])) {
@@ -85,12 +67,9 @@ void InsertResponseFile(int position, const std::string &filename) {
         std::string token;
         if (text[k] == '"') {
             const std::size_t start = k + 1;
-            std::size_t end = start;
-            while (end < text.size() && text[end] != '"' && text[end] != '\n') {
-                ++end;
-            }
-            if (end >= text.size() || text[end] == '\n') {
-                I_Error("Quotes unclosed in response file '%s'", filename.c_str());
+            const std::size_t end = text.find_first_of("\"\n", start);
+            if (end == std::string::npos || text[end] == '\n') {
+                return Fail(expansion, ResponseFileError::UNCLOSED_QUOTE, filename);
             }
             token = text.substr(start, end - start);
             k = end + 1;
@@ -102,19 +81,42 @@ void InsertResponseFile(int position, const std::string &filename) {
             token = text.substr(start, k - start);
         }
         if (new_args.size() >= static_cast<std::size_t>(MAX_ARGS)) {
-            I_Error("Too many arguments in the response file!");
+            return Fail(expansion, ResponseFileError::TOO_MANY_IN, filename);
         }
         new_args.push_back(std::move(token));
     }
+    return true;
+}
 
-    const int following = arg_count - position - 1;
+// Replaces the argument at position by the arguments in the file; false (the error
+// set, the line unchanged) when that cannot be done.
+bool InsertResponseFile(ResponseExpansion &expansion, int position, const std::string &filename,
+                        const ResponseFileReader &read) {
+    const ResponseFileText file = read(filename);
+    if (file.status == ResponseFileText::MISSING) {
+        return Fail(expansion, ResponseFileError::MISSING_FILE, filename);
+    }
+    if (file.status == ResponseFileText::UNREADABLE) {
+        return Fail(expansion, ResponseFileError::UNREADABLE, filename);
+    }
+    if (position >= MAX_ARGS) {
+        return Fail(expansion, ResponseFileError::TOO_MANY_BEFORE, filename);
+    }
+
+    std::vector<std::string> &line = expansion.args;
+    std::vector<std::string> new_args(line.begin(), line.begin() + position);
+    new_args.reserve(MAX_ARGS);
+    if (!Tokenize(file.text, new_args, expansion, filename)) {
+        return false;
+    }
+    const int following = static_cast<int>(line.size()) - position - 1;
     if (static_cast<int>(new_args.size()) + following > MAX_ARGS - 1) {
-        I_Error("Too many arguments following the response file!");
+        return Fail(expansion, ResponseFileError::TOO_MANY_AFTER, filename);
     }
-    for (int i = position + 1; i < arg_count; ++i) {
-        new_args.push_back(args[i]);
-    }
-    InstallArgs(std::move(new_args));
+    new_args.insert(new_args.end(), std::make_move_iterator(line.begin() + position + 1),
+                    std::make_move_iterator(line.end()));
+    line = std::move(new_args);
+    return true;
 }
 
 // Kinds of dropped files; a parameter sorts just before the files it introduces.
@@ -185,32 +187,84 @@ int M_FindParameter(std::string_view name) {
 }
 
 int M_FindParameterWithArgs(std::string_view name, int num_args) {
-    for (int i = 1; i < arg_count - num_args; ++i) {
-        if (M_StringEqualIgnoreCase(args[i], name)) {
-            return i;
-        }
-    }
-    return 0;
+    return FindInArgs(args, name, num_args);
 }
 
 bool M_HasParameter(std::string_view name) {
     return M_FindParameter(name) > 0;
 }
 
-void M_ExpandResponseFiles() {
-    for (int i = 1; i < arg_count; ++i) {
-        if (!args[i].empty() && args[i][0] == '@') {
-            InsertResponseFile(i, args[i].substr(1));
+ResponseFileText M_ReadResponseFile(const std::string &filename) {
+    FileHandle file = M_OpenFile(filename, "rb");
+    if (!file) {
+        return {ResponseFileText::MISSING, ""};
+    }
+    std::printf("Found response file %s!\n", filename.c_str());
+    // Pipes are read as far as they go; a directory opens but holds no text.
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode) ||
+        (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > MAX_RESPONSE_FILE_SIZE)) {
+        return {ResponseFileText::UNREADABLE, ""};
+    }
+    std::string text;
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
+        if (text.size() + got > MAX_RESPONSE_FILE_SIZE) {
+            return {ResponseFileText::UNREADABLE, ""};
+        }
+        text.append(chunk, got);
+    }
+    if (std::ferror(file.get())) {
+        return {ResponseFileText::UNREADABLE, ""};
+    }
+    return {ResponseFileText::READ, std::move(text)};
+}
+
+ResponseExpansion M_ExpandResponseFilesIn(std::vector<std::string> line, const ResponseFileReader &read) {
+    ResponseExpansion expansion;
+    expansion.args = std::move(line);
+    std::vector<std::string> &current = expansion.args;
+    for (int i = 1; i < static_cast<int>(current.size()); ++i) {
+        if (!current[i].empty() && current[i][0] == '@' &&
+            !InsertResponseFile(expansion, i, current[i].substr(1), read)) {
+            return expansion;
         }
     }
-
     for (;;) {
-        const int p = M_FindParameterWithArgs("-response", 1);
+        const int p = FindInArgs(current, "-response", 1);
         if (p == 0) {
-            break;
+            return expansion;
         }
-        args[p] = "-_";
-        InsertResponseFile(p + 1, args[p + 1]);
+        current[p] = "-_";
+        if (!InsertResponseFile(expansion, p + 1, current[p + 1], read)) {
+            return expansion;
+        }
+    }
+}
+
+void M_ExpandResponseFiles() {
+    ResponseExpansion expansion = M_ExpandResponseFilesIn(args, M_ReadResponseFile);
+    // An error sees the line as expanded up to the file that failed ("-nogui").
+    InstallArgs(std::move(expansion.args));
+    const char *file = expansion.file.c_str();
+    switch (expansion.error) {
+        case ResponseFileError::NONE:
+            return;
+        case ResponseFileError::MISSING_FILE:
+            std::printf("\nNo such response file!");
+            std::fflush(stdout);
+            std::exit(1);
+        case ResponseFileError::UNREADABLE:
+            I_Error("Failed to read full contents of '%s'", file);
+        case ResponseFileError::UNCLOSED_QUOTE:
+            I_Error("Quotes unclosed in response file '%s'", file);
+        case ResponseFileError::TOO_MANY_BEFORE:
+            I_Error("Too many arguments up to the response file!");
+        case ResponseFileError::TOO_MANY_IN:
+            I_Error("Too many arguments in the response file!");
+        case ResponseFileError::TOO_MANY_AFTER:
+            I_Error("Too many arguments following the response file!");
     }
 }
 

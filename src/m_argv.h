@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,44 @@ bool M_HasParameter(std::string_view name);
 // Rewrites a command line made only of absolute file paths into -iwad/-merge/-deh/-playdemo.
 void M_ExpandDroppedFiles();
 
-// Expands "@file" and "-response file" arguments in place; errors are fatal.
+// Expands "@file" and "-response file" arguments in place (M_ExpandResponseFilesIn
+// reading through M_ReadResponseFile). Errors end the program: a missing file with
+// "\nNo such response file!" and status 1, the others through I_Error.
 void M_ExpandResponseFiles();
+
+// What reading a response file gave.
+struct ResponseFileText {
+    enum Status { READ, MISSING, UNREADABLE } status;
+    std::string text;
+};
+
+// Reads a response file as the program does: a file that does not open is MISSING;
+// "Found response file %s!" is printed for one that does, which is then read whole,
+// from a pipe too. A directory, a read error or more than 1 MiB is UNREADABLE.
+ResponseFileText M_ReadResponseFile(const std::string &filename);
+
+using ResponseFileReader = std::function<ResponseFileText(const std::string &filename)>;
+
+// Why an expansion stopped; each is one of M_ExpandResponseFiles' fatal messages.
+enum class ResponseFileError {
+    NONE,
+    MISSING_FILE,     // "No such response file!"
+    UNREADABLE,       // "Failed to read full contents of '%s'"
+    UNCLOSED_QUOTE,   // "Quotes unclosed in response file '%s'"
+    TOO_MANY_BEFORE,  // "Too many arguments up to the response file!"
+    TOO_MANY_IN,      // "Too many arguments in the response file!"
+    TOO_MANY_AFTER,   // "Too many arguments following the response file!"
+};
+
+struct ResponseExpansion {
+    std::vector<std::string> args;  // the whole line, or as expanded before the error
+    ResponseFileError error = ResponseFileError::NONE;
+    std::string file;  // the file that stopped it
+};
+
+// The expansion of M_ExpandResponseFiles on line, reading each file through read, that
+// reports the first error instead of ending the program.
+ResponseExpansion M_ExpandResponseFilesIn(std::vector<std::string> line, const ResponseFileReader &read);
 
 // Sets exe_dir from entry 0 of myargv.
 void M_FindExecutableDir();

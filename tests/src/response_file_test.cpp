@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -118,6 +122,60 @@ TEST(ResponseFile, LimitsThatStillFit) {
     EXPECT_EQ(myargv.back(), "-last");
 }
 
+// Response files named on purpose may be pipes: they are read to their end.
+TEST(ResponseFile, PipesAreReadWhole) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string text = "-warp 1 1\n" + NumberedArgs(90);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    M_SetArgs({"prog", "@/dev/fd/" + std::to_string(fds[0])});
+    M_ExpandResponseFiles();
+    close(fds[0]);
+    ASSERT_EQ(myargc, 94);
+    EXPECT_EQ(myargv[1], "-warp");
+    EXPECT_EQ(myargv.back(), "a89");
+}
+
+// Files that include themselves or each other end at a limit. The core reports the
+// error that the program would end with, with the line as expanded before it.
+TEST(ResponseFile, CoreReportsErrorsInsteadOfEnding) {
+    const std::map<std::string, std::string> files = {
+        {"self", "x @self"},        {"a", "-a @b"},    {"b", "-b @a"}, {"resp", "-response resp"},
+        {"open", "\"never closed"}, {"ok", "-warp 2"},
+    };
+    const ResponseFileReader read = [&](const std::string &name) {
+        const auto found = files.find(name);
+        if (found == files.end()) {
+            return ResponseFileText{name == "dir" ? ResponseFileText::UNREADABLE : ResponseFileText::MISSING,
+                                    ""};
+        }
+        return ResponseFileText{ResponseFileText::READ, found->second};
+    };
+    const struct {
+        Args line;
+        ResponseFileError error;
+        std::string file;
+    } cases[] = {
+        {{"prog", "@ok"}, ResponseFileError::NONE, ""},
+        {{"prog", "@self"}, ResponseFileError::TOO_MANY_AFTER, "self"},
+        {{"prog", "@a"}, ResponseFileError::TOO_MANY_AFTER, "b"},
+        {{"prog", "-response", "resp"}, ResponseFileError::TOO_MANY_AFTER, "resp"},
+        {{"prog", "@ok", "@open"}, ResponseFileError::UNCLOSED_QUOTE, "open"},
+        {{"prog", "@missing"}, ResponseFileError::MISSING_FILE, "missing"},
+        {{"prog", "@dir"}, ResponseFileError::UNREADABLE, "dir"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line[1]);
+        const ResponseExpansion result = M_ExpandResponseFilesIn(c.line, read);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.file, c.file);
+        EXPECT_LE(result.args.size(), 100u);
+    }
+    const ResponseExpansion partial = M_ExpandResponseFilesIn({"prog", "@ok", "@open"}, read);
+    EXPECT_EQ(partial.args, (Args{"prog", "-warp", "2", "@open"}));
+}
+
 TEST(ResponseFileDeathTest, MissingFileExitsWithStatusOne) {
     M_SetArgs({"prog", "-nogui", "@missing.rsp"});
     EXPECT_EXIT(
@@ -137,6 +195,8 @@ TEST(ResponseFileDeathTest, FatalFilesAndLimits) {
     WriteFile("98.rsp", NumberedArgs(98));
     WriteFile("small.rsp", "-a");
     std::filesystem::create_directory("adir");
+    WriteFile("huge.rsp", "-a\n");
+    std::filesystem::resize_file("huge.rsp", 1024 * 1024 + 1);
 
     Args hundred_before(100, "-x");
     hundred_before[0] = "prog";
@@ -159,6 +219,10 @@ TEST(ResponseFileDeathTest, FatalFilesAndLimits) {
         {"98 and one more", {"prog", "@98.rsp", "-nogui"}, "Too many arguments following the response file!"},
         {"position 100", hundred_before, "Too many arguments up to the response file!"},
         {"directory", {"prog", "-nogui", "@adir"}, "Failed to read full contents of 'adir'"},
+        {"over 1 MiB", {"prog", "-nogui", "@huge.rsp"}, "Failed to read full contents of 'huge.rsp'"},
+        {"over 1 MiB through a pipe",
+         {"prog", "-nogui", "@/dev/fd/3"},
+         "Failed to read full contents of '/dev/fd/3'"},
         {"through -response",
          {"prog", "-nogui", "-response", "open-eof.rsp"},
          "Quotes unclosed in response file 'open-eof.rsp'"},
@@ -166,7 +230,26 @@ TEST(ResponseFileDeathTest, FatalFilesAndLimits) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         M_SetArgs(c.line);
-        EXPECT_EXIT(M_ExpandResponseFiles(), testing::ExitedWithCode(255), testing::HasSubstr(c.message));
+        EXPECT_EXIT(
+            {
+                // fd 3: a pipe holding 1 MiB and one byte, fed by a child as it is read.
+                int fds[2];
+                if (pipe(fds) != 0 || dup2(fds[0], 3) != 3 || fork() == 0) {
+                    // Without a reader left, a write ends this feeder.
+                    close(fds[0]);
+                    close(3);
+                    const std::string block(4096, 'x');
+                    for (int i = 0; i <= 256; ++i) {
+                        if (write(fds[1], block.data(), i < 256 ? block.size() : 1) < 0) {
+                            break;
+                        }
+                    }
+                    _exit(0);
+                }
+                close(fds[1]);
+                M_ExpandResponseFiles();
+            },
+            testing::ExitedWithCode(255), testing::HasSubstr(c.message));
     }
 }
 
