@@ -253,10 +253,26 @@ void JoinGame() {
     Launch(JoinGameLines());
 }
 
+namespace {
+
+// Each path goes into the response file between quotes; one that cannot is refused.
+void AddedWadChanged(TS_Widget *, void *user_data) {
+    std::string &wad = *static_cast<std::string *>(user_data);
+    if (!FitsInQuotes(wad)) {
+        const std::string refused = wad;
+        wad.clear();
+        RefuseUnquotablePath(refused);
+    }
+}
+
+}  // namespace
+
 void OpenAddWadsDialog(TS_Widget *, void *) {
     TS_Window *window = TS_NewWindow("Add WADs");
     for (std::string &wad : multiplayer_settings.added_wads) {
-        TS_AddWidget(window, TS_NewFileSelector(&wad, 60, "Select a WAD file", wad_extensions));
+        TS_FileSelector *selector = TS_NewFileSelector(&wad, 60, "Select a WAD file", wad_extensions);
+        TS_SignalConnect(selector, "changed", AddedWadChanged, &wad);
+        TS_AddWidget(window, selector);
     }
 }
 

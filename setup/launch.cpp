@@ -154,11 +154,28 @@ int LAUNCH_Run(std::unique_ptr<LaunchContext> context) {
     return *result;
 }
 
+bool FitsInQuotes(std::string_view text) {
+    return text.find_first_of("\"\n") == std::string_view::npos;
+}
+
+void RefuseUnquotablePath(const std::string &path) {
+    TS_MessageBox(
+        nullptr,
+        "This path cannot be passed to the game,\nas it holds a double quote or a line\nbreak:\n\n%s",
+        path.c_str());
+}
+
 bool LAUNCH_OpenFolder(const std::string &path) {
     return I_OpenFolder(path);
 }
 
 void LAUNCH_TestControls() {
+    // The copies' paths are written into the response file between quotes.
+    const std::string base_dir = TempBaseDir();
+    if (!FitsInQuotes(base_dir)) {
+        RefuseUnquotablePath(base_dir);
+        return;
+    }
     TS_Window *box = TS_MessageBox("Starting Zarn", "Starting Zarn to test the\nsettings.  Please wait.");
     // Shown now: nothing is redrawn while the game runs.
     TS_DrawDesktop();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "m_misc.h"
 
@@ -45,6 +46,13 @@ void LAUNCH_AddOwnArguments(LaunchContext &context);
 // response file" on stderr and the program ends with status -1.
 int LAUNCH_Run(std::unique_ptr<LaunchContext> context);
 
+// True when text can stand between double quotes in a response file: it holds no
+// double quote (which would end it) and no line break (which the game rejects).
+bool FitsInQuotes(std::string_view text);
+
+// The message box that refuses a path FitsInQuotes rejects, naming it.
+void RefuseUnquotablePath(const std::string &path);
+
 // Asks the desktop to open the folder in its file manager; true when it accepted.
 bool LAUNCH_OpenFolder(const std::string &path);
 
@@ -54,7 +62,7 @@ bool LAUNCH_OpenFolder(const std::string &path);
 // "-extraconfig" naming them, and returns when the game has ended, with the copies
 // removed. The user's configuration files are not touched. When the files cannot
 // be created, or the response file not written whole, a message box says so and
-// nothing is started.
+// nothing is started; so it is when TEMP's path cannot be quoted (FitsInQuotes).
 void LAUNCH_TestControls();
 
 // A new "Test" window action on the T key whose press runs LAUNCH_TestControls. The

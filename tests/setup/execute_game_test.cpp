@@ -387,6 +387,34 @@ TEST_F(ExecuteGameTest, ParameterWindowsFillTheirSlots) {
                                             "\"/games/extra levels.wad\""}));
 }
 
+// A path that cannot stand between quotes in the response file is refused when it is
+// chosen, naming it, and never reaches the response file.
+TEST_F(ExecuteGameTest, AddWadsRefusesAPathThatCannotBeQuoted) {
+    ChooseGame(ZARN, {"zarn.wad"});
+    OpenAddWadsDialog(nullptr, nullptr);
+    TS_Window *wads = TS_GetActiveWindow();
+    TS_DrawDesktop();
+    Press(SDL_SCANCODE_RETURN);
+    Type("/games/te\"mp.wad");
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(multiplayer_settings.added_wads[0], "");
+    ASSERT_NE(TS_GetActiveWindow(), wads);
+    TS_DrawDesktop();
+    EXPECT_TRUE(Shown("This path cannot be passed to the game,"));
+    EXPECT_TRUE(Shown("/games/te\"mp.wad"));
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TS_GetActiveWindow(), wads);
+
+    // A line break cannot be typed; set directly, it is refused the same way.
+    multiplayer_settings.added_wads[1] = "/games/two\nlines.wad";
+    TS_EmitSignal(WidgetsOf<TS_FileSelector>(wads, &ts_fileselect_class)[1], "changed");
+    EXPECT_EQ(multiplayer_settings.added_wads[1], "");
+    EXPECT_NE(TS_GetActiveWindow(), wads);
+    for (const std::string &line : StartGameLines(false)) {
+        EXPECT_EQ(line.find("-merge"), std::string::npos);
+    }
+}
+
 // The launches themselves, with the stand-in game beside the program and a bound
 // variable to show what was saved.
 class LaunchGameTest : public DialogTest {

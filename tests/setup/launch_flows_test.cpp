@@ -281,6 +281,34 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
     }
 }
 
+// A TEMP whose path cannot stand between quotes in the response file is refused with
+// a message naming it, like one where no private directory can be made: nothing is
+// created or started, and the user is back in the window. In a child each, as TEMP is
+// read once per run.
+TEST_F(LaunchFlowsTest, TestControlsRefusesATempThatCannotBeQuoted) {
+    for (const char *name : {"te\"mp", "te\nmp"}) {
+        SCOPED_TRACE(name);
+        const fs::path temp = TestDir() / name;
+        fs::create_directory(temp);
+        EXPECT_EXIT(
+            {
+                setenv("TEMP", temp.c_str(), 1);
+                OpenScreenWithWindow();
+                LAUNCH_TestControls();
+                TS_DrawDesktop();
+                std::fprintf(stderr, "windows %d, refused %d, named %d, starting %d, left %zu\n",
+                             TS_NumWindows(), tamber_test::Shown("This path cannot be passed to the game,"),
+                             tamber_test::Shown(TestDir().filename().string()),
+                             tamber_test::Shown("Starting Zarn"), DirEntries(temp).size());
+                tamber_test::CloseWindows();
+                TS_Shutdown();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "windows 2, refused 1, named 1, starting 0, left 0\n$");
+        EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+    }
+}
+
 // Every flow that saves and starts the game saves first, with the windows open: when a
 // file cannot be written the failure is shown, nothing is started and the user stays
 // where they were, edits kept.
