@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -100,45 +101,50 @@ std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_
 }
 
 std::optional<std::string> M_FindFileAnyCase(const std::string &path) {
-    if (M_FileOrDirExists(path)) {
-        return path;
-    }
-
     // Only the file-name part changes; each step works on the text left by the last.
     const std::size_t sep = path.rfind(DIR_SEPARATOR);
     const std::size_t start = sep == std::string::npos ? 0 : sep + 1;
-    std::string dir = path.substr(0, start);
+    const std::string dir = path.substr(0, start);
     std::string name = path.substr(start);
 
+    // A variant equal to one tried before (a name already in lower case) is not tried again.
+    std::vector<std::string> tried;
+    auto exists = [&](const std::string &variant) {
+        if (std::find(tried.begin(), tried.end(), variant) != tried.end()) {
+            return false;
+        }
+        tried.push_back(variant);
+        return M_FileOrDirExists(dir + variant);
+    };
+
+    if (exists(name)) {
+        return path;
+    }
     M_ToLower(name);
-    if (M_FileOrDirExists(dir + name)) {
+    if (exists(name)) {
         return dir + name;
     }
-
     ToUpper(name);
-    if (M_FileOrDirExists(dir + name)) {
+    if (exists(name)) {
         return dir + name;
     }
-
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         std::string extension = name.substr(dot + 1);
         M_ToLower(extension);
         name = name.substr(0, dot + 1) + extension;
-        if (M_FileOrDirExists(dir + name)) {
+        if (exists(name)) {
             return dir + name;
         }
     }
-
     if (name.size() > 1) {
         std::string rest = name.substr(1);
         M_ToLower(rest);
         name = name.substr(0, 1) + rest;
-        if (M_FileOrDirExists(dir + name)) {
+        if (exists(name)) {
             return dir + name;
         }
     }
-
     return std::nullopt;
 }
 

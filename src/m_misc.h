@@ -36,7 +36,8 @@ bool M_FileOrDirExists(const std::string &path);
 std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length);
 
 // The first of these that exists: path as given, then with its file name in lower
-// case, in upper case, upper case with a lower-case extension, and capitalised.
+// case, in upper case, upper case with a lower-case extension, and capitalised (a
+// variant equal to an earlier one is not tried again).
 std::optional<std::string> M_FindFileAnyCase(const std::string &path);
 
 // The stream's length in bytes; its position is kept.

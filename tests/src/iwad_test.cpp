@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "d_iwad.h"
 #include "isolation.h"
 #include "m_argv.h"
+#include "m_misc.h"
 
 namespace {
 
@@ -292,6 +294,136 @@ TEST(IwadSearchDeathTest, AFifoIsNotAFileAndNeverWaitedFor) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^found varka.wad \n$");
+}
+
+// What the search found when it probed every case variant in every directory: the
+// result the listing of each directory must not change.
+std::optional<std::string> ProbedEverywhere(const std::string &name) {
+    for (const std::string &dir : GetIwadSearchDirs()) {
+        if (dir.find('/') != std::string::npos && M_StringEqualIgnoreCase(M_FileNamePart(dir), name)) {
+            if (std::optional<std::string> found = M_FindFileAnyCase(dir)) {
+                return found;
+            }
+        }
+        if (std::optional<std::string> found = M_FindFileAnyCase(dir + "/" + name)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// A tree of stored names in every letter case, a directory and a FIFO named like data
+// files, an entry naming a file itself, an empty, a missing and a file entry.
+void MakeSearchTree() {
+    M_SetArgs({InTestDir("install/tamber-setup")});
+    WriteFile("store/gravane.wad", "x");
+    setenv("ZARNWADDIR", InTestDir("store/gravane.wad").c_str(), 1);
+    setenv("ZARNWADPATH", "a;;b;missing;plain.txt", 1);
+    WriteFile("plain.txt", "x");
+    WriteFile("kestel1.wad", "x");
+    WriteFile("Varka.WAD", "x");
+    WriteFile("install/zarn1.wad", "x");
+    WriteFile("a/ZARN2.WAD", "x");
+    WriteFile("a/Qel.wad", "x");
+    WriteFile("a/tulk.wad/inside", "x");
+    ASSERT_EQ(mkfifo("a/opaldm.wad", 0644), 0);
+    WriteFile("b/zarn2.wad", "x");
+    WriteFile("b/MORVESSA.wad", "x");
+    WriteFile("b/fenn.WAD", "x");
+    WriteFile("b/opaldm.wad", "x");
+    WriteFile("xdg-data/games/varka/VARKA.wad", "x");
+}
+
+TEST(IwadSearch, ListingEachDirectoryKeepsEveryResult) {
+    MakeSearchTree();
+    // Relative entries give paths as written; absolute ones full paths.
+    const std::string store = InTestDir("store/gravane.wad");
+    const struct {
+        const char *name;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"zarn2.wad", "a/ZARN2.WAD"},
+        {"ZARN2.WAD", "a/ZARN2.WAD"},
+        {"qel.wad", "a/Qel.wad"},
+        {"tulk.wad", "a/tulk.wad"},
+        {"opaldm.wad", "b/opaldm.wad"},
+        {"morvessa.wad", "b/MORVESSA.wad"},
+        {"fenn.wad", std::nullopt},
+        {"zarn1.wad", InTestDir("install/zarn1.wad")},
+        {"gravane.wad", store},
+        {"Gravane.wad", store},
+        {"varka.wad", InTestDir("xdg-data/games/varka/VARKA.wad")},
+        {"kestel1.wad", "./kestel1.wad"},
+        {"zarn.wad", std::nullopt},
+        {"inside", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> found = FindFileInSearchDirs(c.name);
+        EXPECT_EQ(found, c.expected);
+        EXPECT_EQ(found, ProbedEverywhere(c.name));
+    }
+
+    std::vector<std::string> installed;
+    std::vector<std::string> probed;
+    for (const IwadEntry *entry : FindAllInstalledIwads(0xffff)) {
+        installed.push_back(entry->wad_name);
+    }
+    for (const IwadEntry &entry : iwads) {
+        if (M_FindFileAnyCase(entry.wad_name) || ProbedEverywhere(entry.wad_name)) {
+            probed.push_back(entry.wad_name);
+        }
+    }
+    EXPECT_EQ(installed, probed);
+    EXPECT_EQ(installed,
+              (std::vector<std::string>{"zarn2.wad", "morvessa.wad", "qel.wad", "zarn1.wad", "tulk.wad",
+                                        "opaldm.wad", "gravane.wad", "varka.wad", "kestel1.wad"}));
+}
+
+// Counts the opens that inotify reports in a directory: of the directory itself (its
+// listing) and of the entries in it (the probes that found something).
+struct OpenCounter {
+    int fd = inotify_init1(IN_NONBLOCK);
+
+    explicit OpenCounter(const std::string &dir) { inotify_add_watch(fd, dir.c_str(), IN_OPEN); }
+    ~OpenCounter() { close(fd); }
+
+    // {listings, entry opens} since the last call.
+    std::pair<int, int> Take() {
+        std::pair<int, int> counts;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
+            for (char *p = buffer; p < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                (event->len == 0 ? counts.first : counts.second) += 1;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts;
+    }
+};
+
+// Every search directory is listed once per search, and a name's variants are only
+// probed where the listing holds it: no open at all for the names that are absent.
+TEST(IwadSearch, EachDirectoryIsListedOnce) {
+    MakeSearchTree();
+    OpenCounter in_b(InTestDir("b"));
+    OpenCounter in_current(TestDir().string());
+
+    FindAllInstalledIwads(0xffff);
+    // b: one listing; morvessa.wad and opaldm.wad are found there (zarn2.wad earlier in a).
+    EXPECT_EQ(in_b.Take(), std::make_pair(1, 2));
+    // The current directory (first as itself, then as ".") is listed once; kestel1.wad is
+    // the only data file opened there (the other entries are directories listed on their own).
+    const std::pair<int, int> current = in_current.Take();
+    EXPECT_EQ(current.first, 1);
+
+    // A later search lists again and sees a file added meanwhile.
+    WriteFile("b/fenn.wad", "x");
+    in_b.Take();
+    EXPECT_EQ(FindFileInSearchDirs("fenn.wad"), "b/fenn.wad");
+    EXPECT_EQ(in_b.Take(), std::make_pair(1, 1));
 }
 
 }  // namespace
