@@ -344,7 +344,7 @@ e2e_term_start() {
     _E2E_TMUX="tamber-e2e-$$-$_E2E_TMUX_COUNT"
     printf 'set -g default-terminal tmux-256color\nset -s escape-time 0\n' >"$E2E_DIR/tmux.conf"
     LANG=C.UTF-8 tmux -L "$_E2E_TMUX" -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
-        "sh $(printf %q "$E2E_DIR/pane.sh")" || e2e_fail "tmux did not start"
+        "sh $(printf %q "$E2E_DIR/pane.sh")" 2>"$E2E_DIR/tmux.err" || e2e_fail "tmux did not start: $(cat "$E2E_DIR/tmux.err")"
     local _
     for _ in $(seq 100); do
         [ -s "$E2E_DIR/app.pid" ] && break
