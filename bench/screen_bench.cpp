@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "floor.h"
+
 #include "ts_screen.h"
 
 namespace {
@@ -73,53 +75,24 @@ void BM_ChangedFrame(benchmark::State &state, const char *font, bool every_cell)
 }
 
 void BM_Floor(benchmark::State &state) {
-    const int w = static_cast<int>(state.range(0));
-    const int h = static_cast<int>(state.range(1));
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         state.SkipWithError("SDL_Init failed");
         return;
     }
-    SDL_Window *window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
-    SDL_Renderer *renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (renderer == nullptr && window != nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    SDL_Texture *texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h)
-                 : nullptr;
-    if (texture == nullptr) {
-        state.SkipWithError("window, renderer or texture failed");
-    } else {
-        std::vector<uint32_t> picture(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < picture.size(); ++i) {
-            picture[i] = (i / 3) % 2 ? 0xff0000a8u : 0xfffefe54u;
-        }
-        SDL_RendererInfo info;
-        SDL_GetRendererInfo(renderer, &info);
-        state.SetLabel(info.name);
-        const long faults = MinorFaults();
-        for (auto _ : state) {
-            void *pixels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-                for (int y = 0; y < h; ++y) {
-                    std::memcpy(static_cast<uint8_t *>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
-                                &picture[static_cast<size_t>(y) * w], static_cast<size_t>(w) * 4);
-                }
-                SDL_UnlockTexture(texture);
+    {
+        Floor floor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        if (!floor.ok()) {
+            state.SkipWithError("window, renderer or texture failed");
+        } else {
+            SDL_RendererInfo info;
+            SDL_GetRendererInfo(floor.renderer(), &info);
+            state.SetLabel(info.name);
+            const long faults = MinorFaults();
+            for (auto _ : state) {
+                floor.Present();
             }
-            SDL_RenderClear(renderer);
-            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-            SDL_RenderPresent(renderer);
+            SetFaultCounter(state, faults);
         }
-        SetFaultCounter(state, faults);
-        SDL_DestroyTexture(texture);
-    }
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-    }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
