@@ -48,13 +48,16 @@ int window_h = 0;
 // The screen image: one streaming texture of the font's size for the life of the screen,
 // and what its pixels show, so that an update renders only the cells that changed and
 // presents only when the picture or the output changed.
-struct ShownCell {
-    unsigned char glyph = 0;
-    unsigned char attr = 0;
-    bool hidden = false;  // a blinking cell drawn in its hidden phase
+// A shown cell packs the glyph (bits 0-7), the attribute (8-15) and whether a blinking
+// cell was drawn in its hidden phase (bit 16) into one word, so that comparing a row with
+// the screen data is a loop the compiler can vectorise.
+using ShownCell = uint32_t;
+constexpr ShownCell SHOWN_HIDDEN = 1u << 16;
 
-    bool operator==(const ShownCell &) const = default;
-};
+// How a screen data cell is shown; hidden_mask is 0x80 in the hidden blink phase, else 0.
+ShownCell ShownFor(const unsigned char *cell, unsigned int hidden_mask) {
+    return cell[0] | (ShownCell{cell[1]} << 8) | ((cell[1] & hidden_mask) << 9);
+}
 SDL_Texture *texture = nullptr;
 std::array<SDL_Color, 16> palette{};
 std::array<ShownCell, TS_SCREEN_W * TS_SCREEN_H> shown{};
@@ -237,10 +240,12 @@ bool RenderBox(const CellBox &box) {
     for (int cy = box.y1; cy < box.y2; ++cy) {
         uint8_t *origin = static_cast<uint8_t *>(pixels) + static_cast<ptrdiff_t>(cy - box.y1) * H * pitch;
         for (int cx = box.x1; cx < box.x2; ++cx, origin += W * 4) {
-            const ShownCell &cell = shown[cy * TS_SCREEN_W + cx];
-            const uint8_t bg = cell.attr & 0x80 ? (cell.attr >> 4) & 7 : cell.attr >> 4;
-            const uint8_t fg = cell.hidden ? bg : cell.attr & 15;  // hidden: the character disappears
-            RenderCell<W, H>(origin, pitch, font->bits + cell.glyph * GLYPH_BYTES, colours[fg], colours[bg]);
+            const ShownCell cell = shown[cy * TS_SCREEN_W + cx];
+            const uint8_t glyph = cell & 0xff;
+            const uint8_t attr = (cell >> 8) & 0xff;
+            const uint8_t bg = attr & 0x80 ? (attr >> 4) & 7 : attr >> 4;
+            const uint8_t fg = cell & SHOWN_HIDDEN ? bg : attr & 15;  // hidden: the character disappears
+            RenderCell<W, H>(origin, pitch, font->bits + glyph * GLYPH_BYTES, colours[fg], colours[bg]);
         }
     }
     SDL_UnlockTexture(texture);
@@ -340,12 +345,22 @@ void SdlPresent(const unsigned char *cells, int x1, int y1, int x2, int y2, bool
     if (repaint_all) {
         changed = {0, 0, TS_SCREEN_W, TS_SCREEN_H};
     }
+    const unsigned int hidden_mask = blink_hidden ? 0x80 : 0;
     for (int cy = y1; cy < y2; ++cy) {
+        const unsigned char *row = &cells[cy * TS_SCREEN_W * 2];
+        ShownCell *shown_row = &shown[cy * TS_SCREEN_W];
+        // Most rows are unchanged: a branch-free test first, the cells one by one only then.
+        ShownCell difference = 0;
         for (int cx = x1; cx < x2; ++cx) {
-            const unsigned char *cell = &cells[(cy * TS_SCREEN_W + cx) * 2];
-            const ShownCell wanted = {cell[0], cell[1], (cell[1] & 0x80) != 0 && blink_hidden};
-            if (shown[cy * TS_SCREEN_W + cx] != wanted) {
-                shown[cy * TS_SCREEN_W + cx] = wanted;
+            difference |= shown_row[cx] ^ ShownFor(&row[cx * 2], hidden_mask);
+        }
+        if (difference == 0) {
+            continue;
+        }
+        for (int cx = x1; cx < x2; ++cx) {
+            const ShownCell wanted = ShownFor(&row[cx * 2], hidden_mask);
+            if (shown_row[cx] != wanted) {
+                shown_row[cx] = wanted;
                 changed.Add(cx, cy);
             }
         }
