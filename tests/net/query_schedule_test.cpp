@@ -293,7 +293,8 @@ TEST_F(QueryScheduleTest, StepTakesWaitingPacketsUpToItsBound) {
     ASSERT_TRUE(StepAt(50));
     const int waiting = QUERY_MAX_PACKETS_PER_STEP + 5;
     for (int i = 0; i < waiting; ++i) {
-        FakeTransport::Deliver("s" + std::to_string(i), Answer("server " + std::to_string(i)));
+        const std::string index = std::to_string(i);
+        FakeTransport::Deliver("s" + index, Answer("server " + index));
     }
     ASSERT_TRUE(StepAt(60));
     ASSERT_EQ(answers.size(), static_cast<std::size_t>(QUERY_MAX_PACKETS_PER_STEP));
