@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@ int last_mouse_y = 0;
 // Code points of a text-input event after the first, handed out one per TS_GetChar.
 std::string pending_text;
 unsigned int input_count = 0;  // see TS_InputCount
+// Set by a wait, which has just gathered the pending events into SDL's queue: until the
+// queue is empty, events are taken from it without asking the devices again.
+bool events_gathered = false;
 
 constexpr int BLINK_PERIOD_MS = 250;
 constexpr int MAX_MOUSE_BUTTON = 15;
@@ -483,17 +488,38 @@ int GamepadWaitLimit(int timeout) {
     return timeout == 0 ? GAMEPAD_READ_PERIOD_MS : std::min(timeout, GAMEPAD_READ_PERIOD_MS);
 }
 
+// The next event of SDL's queue, gathering new ones from the devices unless a wait has just
+// done that.
+bool NextEvent(SDL_Event *event) {
+    if (!events_gathered) {
+        return SDL_PollEvent(event) != 0;
+    }
+    if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        return true;
+    }
+    events_gathered = false;
+    return false;
+}
+
+// Whether a cell's attribute has its blink bit (bit 7). The buffer is read eight bytes at a
+// time; the mask holds 0x80 at each attribute byte in memory order, whatever the byte order.
 bool AnyCellBlinks() {
     const unsigned char *screen = TS_GetScreenData();
     if (screen == nullptr) {
         return false;
     }
-    for (int i = 0; i < TS_SCREEN_W * TS_SCREEN_H; ++i) {
-        if (screen[i * 2 + 1] & 0x80) {
-            return true;
-        }
+    constexpr unsigned char BLINK_BITS[8] = {0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80};
+    constexpr size_t SCREEN_BYTES = TS_SCREEN_W * TS_SCREEN_H * 2;
+    static_assert(SCREEN_BYTES % sizeof(uint64_t) == 0);
+    uint64_t any = 0;
+    for (size_t i = 0; i < SCREEN_BYTES; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, screen + i, sizeof word);
+        any |= word;
     }
-    return false;
+    uint64_t mask;
+    std::memcpy(&mask, BLINK_BITS, sizeof mask);
+    return (any & mask) != 0;
 }
 
 // A usable layout name: at most 6 code points, each with a glyph (empty is usable).
@@ -545,7 +571,7 @@ KeyCode TS_GetChar() {
         return TextKey(c);
     }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (NextEvent(&event)) {
         if (event_callback != nullptr) {
             ++input_count;  // the hook may change what is shown, whatever it answers
             if (event_callback(&event, event_callback_data) != 0) {
@@ -630,6 +656,10 @@ void TS_Sleep(int timeout) {
     } else {
         SDL_WaitEventTimeout(nullptr, timeout);
     }
+    // The wait leaves SDL's poll sentinel ahead of the events that ended it. Left there, it
+    // would end the next poll before those events, and they would need a second wake.
+    SDL_FlushEvent(SDL_POLLSENTINEL);
+    events_gathered = true;
 }
 
 void TS_CloseGamepads() {

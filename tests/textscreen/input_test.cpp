@@ -493,4 +493,22 @@ TEST_F(SleepTest, AnEventFromAnotherThreadEndsAWaitWithoutLimit) {
     EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, wake_type, wake_type), 1);
 }
 
+// The event that ends a wait is the next input. A wait leaves SDL's poll sentinel queued
+// (here one that timed out); an event coming behind it must still be read right after
+// the next wait, not left for a second one.
+TEST_F(SleepTest, TheEventThatEndsAWaitIsReadRightAfterIt) {
+    tamber_test::DrainEvents();
+    TS_Sleep(1);
+    // Pushed as a device's input or another thread's event comes, not through PushKey,
+    // which clears the sentinel first.
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_A;
+    event.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&event);
+    TS_Sleep(0);
+    EXPECT_EQ(OnlyKey(), 'a');
+}
+
 }  // namespace
