@@ -62,7 +62,11 @@ SDL_Texture *texture = nullptr;
 std::array<SDL_Color, 16> palette{};
 std::array<ShownCell, TS_SCREEN_W * TS_SCREEN_H> shown{};
 bool repaint_all = false;  // after opening or a palette change: render every shown cell again
-int presented_w = 0;       // the output size at the last present
+// The input of the last comparison of the screen data with the shown cells.
+std::array<unsigned char, SCREEN_BYTES> compared_cells{};
+std::array<int, 4> compared_area{};  // x1, y1, x2, y2
+bool compared_blink_hidden = false;
+int presented_w = 0;  // the output size at the last present
 int presented_h = 0;
 // Set from SDL's event watch: the window needs the image again (expose, resize, restore),
 // or the renderer lost its textures.
@@ -319,6 +323,7 @@ bool SdlOpen() {
         return Fail();
     }
     shown.fill({});
+    compared_area = {};  // no comparison yet
     repaint_all = true;  // the texture's pixels are undefined until rendered
     presented_w = presented_h = 0;
     present_due = true;
@@ -332,24 +337,31 @@ void SdlSetColor(int index, SDL_Color color) {
     repaint_all = true;
 }
 
-void SdlPresent(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
-    if (texture_lost.exchange(false)) {
-        SDL_DestroyTexture(texture);
-        texture = CreateScreenTexture();
-        repaint_all = true;
-    }
-    if (texture == nullptr) {
-        return;
-    }
+// Updates the shown cells of the area to the screen data and returns the box of those
+// that changed. The input of the last comparison is kept: a row whose cells are as that
+// comparison saw them, over the same area and in the same blink phase, is as shown.
+CellBox UpdateShownCells(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
     CellBox changed;
-    if (repaint_all) {
-        changed = {0, 0, TS_SCREEN_W, TS_SCREEN_H};
+    if (x1 >= x2 || y1 >= y2) {
+        return changed;
     }
+    const std::array<int, 4> area = {x1, y1, x2, y2};
+    const bool as_compared = area == compared_area && blink_hidden == compared_blink_hidden;
+    compared_area = area;
+    compared_blink_hidden = blink_hidden;
+    const size_t first_byte = static_cast<size_t>(x1) * 2;
+    const size_t row_bytes = static_cast<size_t>(x2 - x1) * 2;
     const unsigned int hidden_mask = blink_hidden ? 0x80 : 0;
     for (int cy = y1; cy < y2; ++cy) {
         const unsigned char *row = &cells[cy * TS_SCREEN_W * 2];
+        unsigned char *compared_row = &compared_cells[cy * TS_SCREEN_W * 2];
+        if (as_compared && std::memcmp(row + first_byte, compared_row + first_byte, row_bytes) == 0) {
+            continue;
+        }
+        std::memcpy(compared_row + first_byte, row + first_byte, row_bytes);
         ShownCell *shown_row = &shown[cy * TS_SCREEN_W];
-        // Most rows are unchanged: a branch-free test first, the cells one by one only then.
+        // A row of new data or phase may still look the same: a branch-free test first,
+        // the cells one by one only then.
         ShownCell difference = 0;
         for (int cx = x1; cx < x2; ++cx) {
             difference |= shown_row[cx] ^ ShownFor(&row[cx * 2], hidden_mask);
@@ -364,6 +376,22 @@ void SdlPresent(const unsigned char *cells, int x1, int y1, int x2, int y2, bool
                 changed.Add(cx, cy);
             }
         }
+    }
+    return changed;
+}
+
+void SdlPresent(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
+    if (texture_lost.exchange(false)) {
+        SDL_DestroyTexture(texture);
+        texture = CreateScreenTexture();
+        repaint_all = true;
+    }
+    if (texture == nullptr) {
+        return;
+    }
+    CellBox changed = UpdateShownCells(cells, x1, y1, x2, y2, blink_hidden);
+    if (repaint_all) {
+        changed = {0, 0, TS_SCREEN_W, TS_SCREEN_H};
     }
     if (!changed.Empty()) {
         // When the texture cannot be written, everything is tried again at the next update.

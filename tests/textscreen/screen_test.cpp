@@ -496,6 +496,21 @@ TEST(ScreenUpdateTest, OneCellChangedAfterAnIdleStretchIsShown) {
     }
 }
 
+// A screen opened again shows its cells in full, even where they are the same as the
+// last ones the screen showed before it was closed.
+TEST(ScreenUpdateTest, AReopenedScreenShowsItsCells) {
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        HeadlessScreen screen;
+        ASSERT_TRUE(screen.ok());
+        FillScreen(FULL_BLOCK, TS_COLOR_GREEN);
+        TS_UpdateScreen();
+        const Pixels pixels = ReadRenderedPixels();
+        EXPECT_EQ(CellColour(pixels, 0, 0), Argb(EXPECTED_PALETTE[2]));
+        EXPECT_EQ(CellColour(pixels, 79, 24), Argb(EXPECTED_PALETTE[2]));
+    }
+}
+
 // Paints over the window's surface (which the software renderer presents into), as a
 // window dragged across it would, to see whether the next update presents.
 constexpr uint32_t PAINTED = 0xffff00ffu;  // a colour outside the palette
