@@ -1,4 +1,4 @@
-// The desktop and the event loop. Call flow of TS_RunEventLoop:
+// The desktop and the event loop. Call flow of TS_RunEventLoop, after a first drawing:
 //   TS_DispatchEvents  - each pending input to the active window, else the desktop's F1
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
@@ -263,9 +263,14 @@ void TS_DispatchEvents() {
 }
 
 void TS_RunEventLoop() {
+    // The desktop is shown before the first input is read: that read starts the game
+    // controllers, which the first picture need not wait for.
+    if (!desktop.windows.empty()) {
+        TS_DrawDesktop();
+    }
     // Layout and drawing follow input and the periodic callback only; after any other wake
     // (a blink phase change) the screen update alone shows what changed, if anything did.
-    bool redraw = true;
+    bool redraw = false;
     for (;;) {
         const unsigned int inputs = TS_InputCount();
         TS_DispatchEvents();

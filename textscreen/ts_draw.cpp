@@ -82,6 +82,33 @@ void SetClippedCell(int x, int y, int glyph) {
     }
 }
 
+// Calls change(cell) for each cell of [x1, x2) x [y1, y2) inside the clip area, which
+// always lies on the screen.
+template <typename Change>
+void ChangeClippedCells(int x1, int x2, int y1, int y2, Change change) {
+    unsigned char *screen = TS_GetScreenData();
+    if (screen == nullptr) {
+        return;
+    }
+    const TS_ClipArea &clip = TopClip();
+    x1 = std::max(x1, clip.x1);
+    x2 = std::min(x2, clip.x2);
+    for (int y = std::max(y1, clip.y1); y < std::min(y2, clip.y2); ++y) {
+        for (int x = x1; x < x2; ++x) {
+            change(screen + (y * TS_SCREEN_W + x) * 2);
+        }
+    }
+}
+
+// Writes one glyph with the current attribute into the clipped cells of a rectangle.
+void FillClipped(int x1, int x2, int y1, int y2, unsigned char glyph) {
+    const auto attribute = static_cast<unsigned char>(Attribute());
+    ChangeClippedCells(x1, x2, y1, y2, [=](unsigned char *cell) {
+        cell[0] = glyph;
+        cell[1] = attribute;
+    });
+}
+
 void ScrollUp() {
     unsigned char *screen = TS_GetScreenData();
     if (screen == nullptr) {
@@ -183,17 +210,22 @@ void TS_Puts(const char *s) {
 }
 
 void TS_DrawString(const char *s) {
-    const int x = cursor_x;
     const int y = cursor_y;
-    int column = x;
-    if (InClipRows(y)) {
+    int column = cursor_x;
+    unsigned char *screen = TS_GetScreenData();
+    const TS_ClipArea &clip = TopClip();
+    if (screen != nullptr && y >= clip.y1 && y < clip.y2) {
+        unsigned char *row = screen + y * TS_SCREEN_W * 2;
+        const auto attribute = static_cast<unsigned char>(Attribute());
         const char *p = s;
         for (unsigned int c; (c = TS_DecodeUTF8(&p)) != 0; ++column) {
-            if (!InClipColumns(column)) {
+            // Backspace and newline occupy their column but leave the cell alone.
+            if (column < clip.x1 || column >= clip.x2 || c == '\b' || c == '\n') {
                 continue;
             }
-            const int glyph = c == '\b' || c == '\n' ? static_cast<int>(c) : TS_UnicodeToCodePage(c);
-            DrawGlyphAt(column, y, glyph < 0 ? GLYPH_NO_GLYPH : glyph);
+            const int glyph = TS_UnicodeToCodePage(c);
+            row[column * 2] = glyph < 0 ? GLYPH_NO_GLYPH : static_cast<unsigned char>(glyph);
+            row[column * 2 + 1] = attribute;
         }
     } else {
         column += TS_UTF8_Strlen(s);
@@ -216,9 +248,12 @@ void TS_DrawCodePageString(const char *s) {
 }
 
 void TS_DrawPaddedString(const char *s, unsigned int width) {
+    const int start = cursor_x;
     TS_DrawString(s);
-    for (unsigned int i = TS_UTF8_Strlen(s); i < width; ++i) {
-        TS_DrawString(" ");
+    const int padding = static_cast<int>(width) - (cursor_x - start);
+    if (padding > 0) {
+        FillClipped(cursor_x, cursor_x + padding, cursor_y, cursor_y + 1, ' ');
+        cursor_x += padding;
     }
 }
 
@@ -236,18 +271,16 @@ void TS_DrawWindowFrame(const char *title, int x, int y, int w, int h) {
         } else if (r == y + h - 1) {
             row_kind = ROW_BOTTOM;
         }
-        for (int c = x; c < x + w; ++c) {
-            const int col_kind = c == x ? COL_LEFT : c == x + w - 1 ? COL_RIGHT : COL_MIDDLE;
-            SetClippedCell(c, r, borders[row_kind][col_kind]);
-        }
+        // A frame one column wide is all left border.
+        FillClipped(x, std::min(x + 1, x + w), r, r + 1, borders[row_kind][COL_LEFT]);
+        FillClipped(x + 1, x + w - 1, r, r + 1, borders[row_kind][COL_MIDDLE]);
+        FillClipped(std::max(x + 1, x + w - 1), x + w, r, r + 1, borders[row_kind][COL_RIGHT]);
     }
 
     if (title != nullptr) {
         TS_BGColor(TS_COLOR_GREY, 0);
         TS_FGColor(TS_COLOR_BLUE);
-        for (int c = x + 1; c < x + w - 1; ++c) {
-            SetClippedCell(c, y + 1, ' ');
-        }
+        FillClipped(x + 1, x + w - 1, y + 1, y + 2, ' ');
         // A title wider than the frame starts inside the left border and is cut at the
         // right one, so the frame stays whole.
         const int title_len = static_cast<int>(TS_UTF8_Strlen(title));
@@ -257,22 +290,11 @@ void TS_DrawWindowFrame(const char *title, int x, int y, int w, int h) {
         TS_PopClipArea();
     }
 
-    for (int c = x + 2; c <= x + w + 1; ++c) {
-        if (InClip(c, y + h)) {
-            if (unsigned char *cell = Cell(c, y + h)) {
-                cell[1] = SHADOW_ATTRIBUTE;
-            }
-        }
-    }
-    for (int r = y + 1; r <= y + h; ++r) {
-        for (int c = x + w; c <= x + w + 1; ++c) {
-            if (InClip(c, r)) {
-                if (unsigned char *cell = Cell(c, r)) {
-                    cell[1] = SHADOW_ATTRIBUTE;
-                }
-            }
-        }
-    }
+    // The shadow: the two columns right of the frame from its second row, and the row
+    // below it from its third column.
+    const auto shade = [](unsigned char *cell) { cell[1] = SHADOW_ATTRIBUTE; };
+    ChangeClippedCells(x + 2, x + w + 2, y + h, y + h + 1, shade);
+    ChangeClippedCells(x + w, x + w + 2, y + 1, y + h + 1, shade);
 
     TS_RestoreColors(&colors);
 }

@@ -1,6 +1,7 @@
 // Drawing primitives, checked on the cell buffer of a screen opened under the dummy driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -238,6 +239,24 @@ TEST_F(DrawTest, FrameWithoutTitleHasNoSeparator) {
               "│  │\n"
               "│  │\n"
               "└──┘");
+}
+
+TEST_F(DrawTest, NarrowFramesKeepTheirLeftBorderFirst) {
+    const struct {
+        int w, h;
+        const char *text;
+    } cases[] = {
+        {1, 3, "┌.\n│.\n└."},
+        {2, 3, "┌┐\n││\n└┘"},
+        {3, 1, "┌─┐"},
+        {0, 3, "..\n..\n.."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        FillScreen('.', 0x07);
+        TS_DrawWindowFrame(nullptr, 0, 0, c.w, c.h);
+        EXPECT_EQ(ScreenText(0, 0, std::max(c.w, 2), c.h), c.text);
+    }
 }
 
 TEST_F(DrawTest, TitleWiderThanTheFrameKeepsTheFrameWhole) {
