@@ -8,9 +8,10 @@ and with the software renderer without any GL, side by side, and prints a Markdo
   the median of several starts, against a bare SDL window (floor-window) presenting
   once; peak memory (VmHWM) of both once they have shown their window;
 - CPU per changed frame for each font: the main menu's focus moved up and down by key
-  presses, the process's CPU time (every thread) over the number of presses, against
-  floor-window, which writes the same-sized picture into one persistent streaming
-  texture and presents it on each key press; page faults per changed frame;
+  presses, the process's CPU time (every thread) over the number of presses, the median
+  of several rounds, against floor-window, which writes the same-sized picture into one
+  persistent streaming texture and presents it on each key press; page faults per
+  changed frame;
 - presents, wake-ups (voluntary context switches of every thread) and CPU per second
   for an idle main menu and for an edited input field (a blinking cursor).
 
@@ -28,8 +29,11 @@ import sys
 import tempfile
 import time
 
-FIRST_FRAME_RUNS = 7
-CHANGED_FRAME_KEYS = 60  # pairs of Down and Up
+# Each figure is the median of several runs taken in turns with its floor, so that a
+# change in the machine's load falls on both alike.
+FIRST_FRAME_RUNS = 15
+CHANGED_FRAME_ROUNDS = 5
+CHANGED_FRAME_KEYS = 40  # pairs of Down and Up in a round
 KEY_DELAY_MS = 25
 IDLE_SECONDS = 5
 FONTS = {"small": (320, 200), "normal": (640, 400), "large": (1280, 800)}
@@ -153,6 +157,12 @@ def keys(names):
     subprocess.run(["xdotool", "key", "--delay", str(KEY_DELAY_MS)] + names, check=True, timeout=120)
 
 
+def in_turns(names, run):
+    """The names in their order on even runs and reversed on odd ones, so that neither
+    always runs first."""
+    return list(names) if run % 2 == 0 else list(reversed(list(names)))
+
+
 def interval(process, action):
     """The process's figures over action(): differences of figures()."""
     before = process.figures()
@@ -198,14 +208,13 @@ class Bench:
         return Process([self.floor, str(size[0]), str(size[1])], self.env(renderer), self.workdir, "^floor$")
 
     def first_frame(self, renderer):
-        """Median first-frame ms and peak KiB of the program and the bare window, started in
-        turns so that a change in the machine's load falls on both alike."""
+        """Median first-frame ms and peak KiB of the program and the bare window."""
         starts = {"program": self.start_program, "floor": self.start_floor}
         times = {name: [] for name in starts}
         peaks = {name: [] for name in starts}
-        for _ in range(FIRST_FRAME_RUNS):
-            for name, start in starts.items():
-                p = start(renderer)
+        for run in range(FIRST_FRAME_RUNS):
+            for name in in_turns(starts, run):
+                p = starts[name](renderer)
                 try:
                     times[name].append(p.wait_first_present())
                     p.wait_presents_settle(quiet=0.3)
@@ -215,20 +224,22 @@ class Bench:
         return {name: (statistics.median(times[name]), statistics.median(peaks[name])) for name in starts}
 
     def changed_frames(self, renderer, font):
-        """CPU ms and page faults per present while the picture changes at each key press."""
-        result = {}
-        for name in ("program", "floor"):
-            p = self.start_program(renderer, font) if name == "program" else self.start_floor(renderer, FONTS[font])
-            try:
-                p.wait_first_present()
-                p.window()
-                p.wait_presents_settle()
-                figures = interval(p, lambda: (keys(["Down", "Up"] * CHANGED_FRAME_KEYS), p.wait_presents_settle()))
-            finally:
-                p.stop()
-            frames = 2 * CHANGED_FRAME_KEYS  # each key press changes the picture
-            result[name] = (figures["cpu_ns"] / 1e6 / frames, figures["faults"] / frames, figures["presents"])
-        return result
+        """Median CPU ms and page faults per present while the picture changes at each key
+        press, and the presents of a round."""
+        rounds = {"program": [], "floor": []}
+        for run in range(CHANGED_FRAME_ROUNDS):
+            for name in in_turns(rounds, run):
+                p = self.start_program(renderer, font) if name == "program" else self.start_floor(renderer, FONTS[font])
+                try:
+                    p.wait_first_present()
+                    p.window()
+                    p.wait_presents_settle()
+                    figures = interval(p, lambda: (keys(["Down", "Up"] * CHANGED_FRAME_KEYS), p.wait_presents_settle()))
+                finally:
+                    p.stop()
+                frames = 2 * CHANGED_FRAME_KEYS  # each key press changes the picture
+                rounds[name].append((figures["cpu_ns"] / 1e6 / frames, figures["faults"] / frames, figures["presents"]))
+        return {name: tuple(statistics.median(r[i] for r in runs) for i in range(3)) for name, runs in rounds.items()}
 
     def idle(self, renderer, prepare):
         """Presents, wake-ups and CPU per second after prepare(keys) set the scene."""
