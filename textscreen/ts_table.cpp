@@ -91,31 +91,21 @@ void CellSpan(const TS_Table *table, int c, int r, int *span_w, int *span_h) {
     *span_h = h;
 }
 
-struct TableSizes {
-    std::vector<unsigned int> widths;
-    std::vector<unsigned int> heights;
+// The layout pass running, or 0 outside one.
+unsigned int current_pass = 0;
+unsigned int passes_begun = 0;
 
-    unsigned int SpanWidth(int c, int span_w) const {
-        unsigned int sum = 0;
-        for (int i = 0; i < span_w; ++i) {
-            sum += widths[c + i];
-        }
-        return sum;
+// Works the sizes out from the cells, every time outside a layout pass and once within.
+const TS_TableSizes &RowColSizes(TS_Table *table) {
+    if (current_pass != 0 && table->sized_in_pass == current_pass) {
+        return table->sizes;
     }
-    unsigned int SpanHeight(int r, int span_h) const {
-        unsigned int sum = 0;
-        for (int i = 0; i < span_h; ++i) {
-            sum += heights[r + i];
-        }
-        return sum;
-    }
-};
-
-TableSizes CalcRowColSizes(TS_Table *table) {
-    TableSizes sizes;
+    table->sized_in_pass = current_pass;
+    TS_TableSizes &sizes = table->sizes;
+    const int count = CellCount(table);
     sizes.widths.assign(table->columns, 0);
     sizes.heights.assign(RowCount(table), 0);
-    int count = CellCount(table);
+    sizes.spans.assign(count, {1, 1});
 
     for (int i = 0; i < count; ++i) {
         TS_Widget *widget = table->widgets[i];
@@ -124,7 +114,7 @@ TableSizes CalcRowColSizes(TS_Table *table) {
         }
         int c = i % table->columns, r = i / table->columns;
         TS_CalcWidgetSize(widget);
-        int span_w, span_h;
+        auto &[span_w, span_h] = sizes.spans[i];
         CellSpan(table, c, r, &span_w, &span_h);
         if (span_w == 1 && span_h == 1) {
             sizes.widths[c] = std::max(sizes.widths[c], widget->w);
@@ -139,8 +129,7 @@ TableSizes CalcRowColSizes(TS_Table *table) {
             continue;
         }
         int c = i % table->columns, r = i / table->columns;
-        int span_w, span_h;
-        CellSpan(table, c, r, &span_w, &span_h);
+        const auto [span_w, span_h] = sizes.spans[i];
         unsigned int sw = sizes.SpanWidth(c, span_w);
         unsigned int sh = sizes.SpanHeight(r, span_h);
         if (widget->w > sw) {
@@ -242,14 +231,14 @@ int TableSelectable(TS_Widget *widget) {
 
 void TableSizeCalc(TS_Widget *widget) {
     auto *table = static_cast<TS_Table *>(widget);
-    TableSizes sizes = CalcRowColSizes(table);
+    const TS_TableSizes &sizes = RowColSizes(table);
     table->w = sizes.SpanWidth(0, table->columns);
     table->h = sizes.SpanHeight(0, static_cast<int>(sizes.heights.size()));
 }
 
 void TableLayout(TS_Widget *widget) {
     auto *table = static_cast<TS_Table *>(widget);
-    TableSizes sizes = CalcRowColSizes(table);
+    TS_TableSizes sizes = RowColSizes(table);
     // A single column stretches to the width the parent gave the table.
     if (table->columns == 1) {
         sizes.widths[0] = table->w;
@@ -261,8 +250,7 @@ void TableLayout(TS_Widget *widget) {
         for (int c = 0; c < table->columns; ++c) {
             TS_Widget *cell = CellAt(table, c, r);
             if (IsWidget(cell)) {
-                int span_w, span_h;
-                CellSpan(table, c, r, &span_w, &span_h);
+                const auto [span_w, span_h] = sizes.spans[r * table->columns + c];
                 unsigned int sw = sizes.SpanWidth(c, span_w);
                 cell->w = sw;
                 cell->h = sizes.SpanHeight(r, span_h);
@@ -394,6 +382,31 @@ const TS_WidgetClass ts_table_class = {
     .layout = TableLayout,
     .focus_change = TableFocusChange,
 };
+
+unsigned int TS_TableSizes::SpanWidth(int c, int span_w) const {
+    unsigned int sum = 0;
+    for (int i = 0; i < span_w; ++i) {
+        sum += widths[c + i];
+    }
+    return sum;
+}
+
+unsigned int TS_TableSizes::SpanHeight(int r, int span_h) const {
+    unsigned int sum = 0;
+    for (int i = 0; i < span_h; ++i) {
+        sum += heights[r + i];
+    }
+    return sum;
+}
+
+TS_LayoutPass::TS_LayoutPass() {
+    // Never 0, which means no pass, even when the count wraps.
+    current_pass = ++passes_begun != 0 ? passes_begun : ++passes_begun;
+}
+
+TS_LayoutPass::~TS_LayoutPass() {
+    current_pass = 0;
+}
 
 int TS_TableCellIsWidget(TS_Widget *cell) {
     return IsWidget(cell);
@@ -530,8 +543,8 @@ int TS_SelectWidget(TS_Table *table, TS_Widget *widget) {
 }
 
 int TS_PageTable(TS_Table *table, int amount) {
-    TS_WindowDestructionHold hold;  // a focus change may close the window
-    TableSizes sizes = CalcRowColSizes(table);
+    TS_WindowDestructionHold hold;                   // a focus change may close the window
+    const TS_TableSizes sizes = RowColSizes(table);  // a copy: the focus changes below run handlers
     int rows = RowCount(table);
     if (amount == 0 || table->selected_y < 0 || table->selected_y >= rows) {
         return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "ts_widget.h"
@@ -16,12 +17,37 @@
 #define TS_TABLE_EMPTY (reinterpret_cast<TS_Widget *>(std::uintptr_t{3}))
 #define TS_TABLE_EOL (reinterpret_cast<TS_Widget *>(std::uintptr_t{4}))
 
+// What a table works out from its cells' sizes: the width of each column, the height of
+// each row, and the columns and rows each cell's widget spans (1 x 1 for other cells).
+struct TS_TableSizes {
+    std::vector<unsigned int> widths;
+    std::vector<unsigned int> heights;
+    std::vector<std::pair<int, int>> spans;  // by cell index
+
+    unsigned int SpanWidth(int c, int span_w) const;
+    unsigned int SpanHeight(int r, int span_h) const;
+};
+
 struct TS_Table : TS_Widget {
     // Row-major cells: (c, r) is at r * columns + c; the last row may be partial. A cell
     // holds an owned widget, null (empty) or TS_TABLE_OVERFLOW_RIGHT / _DOWN.
     std::vector<TS_Widget *> widgets;
     int columns = 1;
     int selected_x = 0, selected_y = 0;
+    TS_TableSizes sizes;  // as worked out in layout pass sized_in_pass
+    unsigned int sized_in_pass = 0;
+};
+
+// A layout pass (TS_LayoutWindow holds one): while it lasts nothing changes the widgets,
+// so each table works out its sizes once, however often its size is asked for. Nested
+// tables are asked once per level above them, which made a long list cost several
+// passes over all its rows per frame.
+class TS_LayoutPass {
+  public:
+    TS_LayoutPass();
+    ~TS_LayoutPass();
+    TS_LayoutPass(const TS_LayoutPass &) = delete;
+    TS_LayoutPass &operator=(const TS_LayoutPass &) = delete;
 };
 
 extern const TS_WidgetClass ts_table_class;

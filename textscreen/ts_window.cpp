@@ -102,6 +102,7 @@ void TS_SetWindowHelpURL(TS_Window *window, const char *help_url) {
 }
 
 void TS_LayoutWindow(TS_Window *window) {
+    TS_LayoutPass pass;
     TS_CalcWidgetSize(window);
 
     unsigned int actions_w = 0, actions_h = 0;

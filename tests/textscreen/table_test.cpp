@@ -19,10 +19,12 @@ struct Probe : TS_Widget {
     int selectable = 1;
     std::vector<std::string> *log = nullptr;
     std::string name;
+    int size_calcs = 0;
 };
 
 void ProbeSizeCalc(TS_Widget *widget) {
     auto *probe = static_cast<Probe *>(widget);
+    ++probe->size_calcs;
     probe->w = probe->natural_w;
     probe->h = probe->natural_h;
 }
@@ -277,6 +279,24 @@ TEST(TableLayoutTest, SeveralColumnsNeverStretch) {
     TS_LayoutWidget(table);
     EXPECT_EQ(a->w, 1u);
     EXPECT_EQ(b->w, 2u);
+}
+
+// A window's layout asks a nested table for its size once per level above it; within one
+// layout the cells are sized once, and the next layout sees what changed since.
+TEST(TableLayoutTest, OneLayoutSizesTheCellsOnceAndTheNextSeesChanges) {
+    HeadlessScreen screen;
+    ASSERT_TRUE(screen.ok());
+    Probe *probe = NewProbe(2, 1);
+    TS_Window *window = TS_NewWindow("Nested");
+    TS_AddWidget(window, TS_NewHorizBox(TS_NewScrollPane(20, 3, TS_NewHorizBox(probe, TS_NewButton("B")))));
+    TS_LayoutWindow(window);
+    EXPECT_EQ(probe->size_calcs, 1);
+    EXPECT_EQ(probe->w, 2u);
+    probe->natural_w = 5;
+    TS_LayoutWindow(window);
+    EXPECT_EQ(probe->size_calcs, 2);
+    EXPECT_EQ(probe->w, 5u);
+    TS_CloseWindow(window);
 }
 
 TEST(TableLayoutTest, CentredMultiLineLabel) {
