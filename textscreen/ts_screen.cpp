@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ts_input.h"
+#include "ts_xerrors.h"
 
 extern const TS_Font ts_font_normal_highdpi = {"normal-highdpi", nullptr, 8, 16};
 
@@ -277,6 +278,7 @@ void Present(int ow, int oh) {
 }
 
 bool SdlOpen() {
+    TS_IgnoreEventsToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         return false;
     }
