@@ -97,7 +97,9 @@ TEST_F(QueryPeerTest, MasterListIsQueriedInListOrder) {
     // Over once the lookup of the unresolvable name has failed too.
     EXPECT_TRUE(StepUntil([this] { return !StepAt(200); }));
 
-    // The list query is always followed by the second packet.
+    // The list query is always followed by the second packet. Nothing the steps wait for
+    // follows the master's reading of that one, so its log line is waited for.
+    ASSERT_TRUE(master.WaitForLog("recv", 2));
     const std::vector<std::string> received = master.LogLines("recv");
     ASSERT_EQ(received.size(), 2u);
     EXPECT_TRUE(received[0].starts_with("recv 2 from 127.0.0.1:"));
