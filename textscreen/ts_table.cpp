@@ -4,9 +4,10 @@
 //                        pass 2: spanning widgets widen their first column / first row
 //   TableSizeCalc      - sums of the widths and heights
 //   TableLayout        - places each widget in its span by alignment, then lays it out
-//   TableDraw          - repairs the selection, then draws every widget in rows the clip
+//   TableDraw          - settles the selection, then draws every widget in rows the clip
 //                        area shows (a long list in a scroll pane draws only its view)
-//   TableKeyPress      - the selected widget first, then Tab and the arrows
+//   TableKeyPress      - settles the selection; the selected widget first, then Tab and
+//                        the arrows
 #include "ts_table.h"
 
 #include <algorithm>
@@ -272,9 +273,8 @@ void TableLayout(TS_Widget *widget) {
     }
 }
 
-void TableDraw(TS_Widget *widget) {
-    auto *table = static_cast<TS_Table *>(widget);
-    // A selection on a cell that cannot take it moves to the nearest one at or below it.
+// A selection on a cell that cannot take it moves to the nearest one at or below it.
+void SettleSelection(TS_Table *table) {
     int rows = RowCount(table);
     for (int r = std::max(table->selected_y, 0); r < rows; ++r) {
         int c = SelectableColumn(table, table->selected_x, r);
@@ -283,6 +283,11 @@ void TableDraw(TS_Widget *widget) {
             break;
         }
     }
+}
+
+void TableDraw(TS_Widget *widget) {
+    auto *table = static_cast<TS_Table *>(widget);
+    SettleSelection(table);
     for (TS_Widget *cell : table->widgets) {
         if (IsWidget(cell) && TS_ClipAreaShowsRows(cell->y, cell->h)) {
             TS_DrawWidget(cell);
@@ -292,6 +297,9 @@ void TableDraw(TS_Widget *widget) {
 
 int TableKeyPress(TS_Widget *widget, KeyCode key) {
     auto *table = static_cast<TS_Table *>(widget);
+    // A key typed ahead of the table's first drawing goes where that drawing would
+    // show the selection.
+    SettleSelection(table);
     TS_Widget *selected = SelectedCell(table);
     if (selected != nullptr && TS_SelectableWidget(selected) && TS_WidgetKeyPress(selected, key)) {
         return 1;

@@ -276,6 +276,34 @@ TEST_F(WindowTest, SelectActionSendsEnterToTheContent) {
     EXPECT_TRUE(listener.log.empty());  // bypasses the key listener
 }
 
+// A fast typist, or a busy machine, delivers keys before a new window is first drawn:
+// they act on the selection that drawing would show (the first button), not on the
+// window's untitled first row.
+TEST_F(WindowTest, KeysTypedBeforeTheFirstDrawingReachTheSelectionItWouldShow) {
+    struct Case {
+        const char *name;
+        std::vector<KeyCode> keys;
+        std::vector<std::string> yes, no;
+    };
+    const Case cases[] = {
+        {"enter", {KC_ENTER}, {"pressed"}, {}},
+        {"down, enter", {KC_DOWN, KC_ENTER}, {}, {"pressed"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> yes, no;
+        TS_Window *window = TS_NewWindow("Save settings?");
+        TS_AddWidgets(window, TS_NewLabel("Exiting."), TS_NewButton2("Yes", LogPress, &yes),
+                      TS_NewButton2("No", LogPress, &no));
+        for (KeyCode key : c.keys) {
+            EXPECT_EQ(TS_WindowKeyPress(window, key), 1);
+        }
+        EXPECT_EQ(yes, c.yes);
+        EXPECT_EQ(no, c.no);
+        TS_CloseWindow(window);
+    }
+}
+
 TEST_F(WindowTest, AbortAction) {
     TS_Window *window = TS_NewWindow("T");
     TS_WindowAction *abort = TS_NewWindowAbortAction(window);
