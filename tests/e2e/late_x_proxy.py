@@ -4,11 +4,12 @@
 
 Listens on the loopback address for a free display number, printed as the first line of
 standard output, and forwards each connection to the local X server's display
-SERVER_DISPLAY. After SIGUSR1 (answered with a line "holding"), what the client sends on any connection but its first is
-held back until the first connection has closed (at most HOLD_LIMIT seconds), so that the
-server sees those requests only after everything the first connection did, its windows'
-destruction included. The X protocol orders requests only within one connection, so a
-client must cope with that order. Runs until killed; forwards one program's connections.
+SERVER_DISPLAY. After SIGUSR1 (answered with a line "holding"), what the client sends on
+any connection but its first is held back until the first connection has closed (at most
+HOLD_LIMIT seconds), so that the server sees those requests only after everything the
+first connection did, its windows' destruction included. The X protocol orders requests
+only within one connection, so a client must cope with that order. Runs until killed;
+forwards one program's connections.
 """
 
 import queue
