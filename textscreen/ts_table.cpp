@@ -1,7 +1,8 @@
 // Table layout. Call flow:
 //   TS_AddWidget       - cells appended row-major; EOL pads the row, separators get a row
-//   CalcRowColSizes    - pass 1: single-cell widgets set column widths and row heights;
-//                        pass 2: spanning widgets widen their first column / first row
+//   RowColSizes        - pass 1: single-cell widgets set column widths and row heights;
+//                        pass 2: spanning widgets widen their first column / first row;
+//                        once per table within a layout pass (TS_LayoutPass)
 //   TableSizeCalc      - sums of the widths and heights
 //   TableLayout        - places each widget in its span by alignment, then lays it out
 //   TableDraw          - settles the selection, then draws every widget in rows the clip

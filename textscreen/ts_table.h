@@ -39,9 +39,8 @@ struct TS_Table : TS_Widget {
 };
 
 // A layout pass (TS_LayoutWindow holds one): while it lasts nothing changes the widgets,
-// so each table works out its sizes once, however often its size is asked for. Nested
-// tables are asked once per level above them, which made a long list cost several
-// passes over all its rows per frame.
+// so each table works out its sizes once, however often its size is asked for (a nested
+// table is asked once per level above it).
 class TS_LayoutPass {
   public:
     TS_LayoutPass();
