@@ -240,11 +240,10 @@ void TableSizeCalc(TS_Widget *widget) {
 
 void TableLayout(TS_Widget *widget) {
     auto *table = static_cast<TS_Table *>(widget);
-    TS_TableSizes sizes = RowColSizes(table);
-    // A single column stretches to the width the parent gave the table.
-    if (table->columns == 1) {
-        sizes.widths[0] = table->w;
-    }
+    const TS_TableSizes &sizes = RowColSizes(table);
+    // A single column (whose spans are one column wide) stretches to the width the parent
+    // gave the table.
+    const bool stretched = table->columns == 1;
     int rows = RowCount(table);
     int y = table->y;
     for (int r = 0; r < rows; ++r) {
@@ -253,7 +252,7 @@ void TableLayout(TS_Widget *widget) {
             TS_Widget *cell = CellAt(table, c, r);
             if (IsWidget(cell)) {
                 const auto [span_w, span_h] = sizes.spans[r * table->columns + c];
-                unsigned int sw = sizes.SpanWidth(c, span_w);
+                unsigned int sw = stretched ? table->w : sizes.SpanWidth(c, span_w);
                 cell->w = sw;
                 cell->h = sizes.SpanHeight(r, span_h);
                 if (IsSeparator(cell) || cell->align == TS_ALIGN_LEFT) {
@@ -268,7 +267,7 @@ void TableLayout(TS_Widget *widget) {
                 cell->y = y;
                 TS_LayoutWidget(cell);
             }
-            x += static_cast<int>(sizes.widths[c]);
+            x += static_cast<int>(stretched ? table->w : sizes.widths[c]);
         }
         y += static_cast<int>(sizes.heights[r]);
     }
