@@ -346,14 +346,16 @@ constexpr const char OTHER_USER_VARIABLE[] = "CONFIG_SAVE_TEST_OTHER_USER_DIR";
 constexpr uid_t OTHER_USER = 65534;
 
 // Runs the current test again as OTHER_USER, handing it dir (which it must be able to reach).
+// The user runs a copy of this program in dir: the build tree may be closed to others.
 void RunAsOtherUser(const fs::path &dir) {
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+    const fs::path program = dir / "test-program";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), program, fs::copy_options::overwrite_existing);
     const std::string command = "setpriv --reuid=" + std::to_string(OTHER_USER) +
                                 " --regid=" + std::to_string(OTHER_USER) + " --clear-groups env TMPDIR='" +
                                 TestDir().parent_path().string() + "' " + OTHER_USER_VARIABLE + "='" +
-                                dir.string() + "' '" + fs::read_symlink("/proc/self/exe").string() +
-                                "' --gtest_filter='" + filter + "'";
+                                dir.string() + "' '" + program.string() + "' --gtest_filter='" + filter + "'";
     std::fflush(stdout);
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
