@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -84,14 +85,6 @@ std::atomic<Uint32> wake_event = 0;
 
 std::unordered_map<int, PendingLookup> lookups;
 int last_lookup = 0;
-
-// Takes "-port" as the current port (both openings read it).
-void ReadPortOption() {
-    const int p = M_FindParameterWithArgs("-port", 1);
-    if (p > 0) {
-        port = std::atoi(myargv[p + 1].c_str());
-    }
-}
 
 // Opens the socket on local_port (0: any free port); false when that fails.
 bool OpenSocket(int local_port) {
@@ -214,11 +207,26 @@ NetAddress **NewTable(int size) {
 
 }  // namespace
 
+int NET_SDL_PortOption() {
+    const int p = M_FindParameterWithArgs("-port", 1);
+    if (p <= 0) {
+        return DEFAULT_PORT;
+    }
+    const std::string &value = myargv[p + 1];
+    const char *end = value.data() + value.size();
+    int number = 0;
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (error != std::errc() || stop != end || number < 1 || number > 65535) {
+        I_Error("Invalid parameter - '-port %s' (a port from 1 to 65535)", value.c_str());
+    }
+    return number;
+}
+
 bool NET_SDL_InitClient() {
     if (initialised) {
         return true;
     }
-    ReadPortOption();
+    port = NET_SDL_PortOption();
     if (!OpenSocket(0)) {
         I_Error("NET_SDL_InitClient: Unable to open a socket!");
     }
@@ -230,7 +238,7 @@ bool NET_SDL_InitServer() {
     if (initialised) {
         return true;
     }
-    ReadPortOption();
+    port = NET_SDL_PortOption();
     if (!OpenSocket(port)) {
         I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
     }

@@ -12,6 +12,10 @@ extern NetModule net_sdl_module;
 
 inline constexpr int DEFAULT_PORT = 2342;
 
+// The port "-port" names, else 2342. A value that is not a whole number from 1 to 65535
+// is a fatal error naming it.
+int NET_SDL_PortOption();
+
 // Opens a socket on a free local port; reads "-port" the first time.
 bool NET_SDL_InitClient();
 

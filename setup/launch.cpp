@@ -165,8 +165,8 @@ void RefuseUnquotablePath(const std::string &path) {
         path.c_str());
 }
 
-bool LAUNCH_OpenFolder(const std::string &path) {
-    return I_OpenFolder(path);
+bool LAUNCH_OpenFolder(const std::string &path, std::string &reason) {
+    return I_OpenFolder(path, reason);
 }
 
 void LAUNCH_TestControls() {

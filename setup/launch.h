@@ -53,8 +53,9 @@ bool FitsInQuotes(std::string_view text);
 // The message box that refuses a path FitsInQuotes rejects, naming it.
 void RefuseUnquotablePath(const std::string &path);
 
-// Asks the desktop to open the folder in its file manager; true when it accepted.
-bool LAUNCH_OpenFolder(const std::string &path);
+// Asks the desktop to open the folder in its file manager; true when it accepted, else
+// false with the reason in reason.
+bool LAUNCH_OpenFolder(const std::string &path, std::string &reason);
 
 // The "Test" action of the control windows: shows "Starting Zarn" at once, writes the
 // current (unsaved) settings to temporary copies "tmp.cfg" and "extratmp.cfg" beside

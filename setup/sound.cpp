@@ -129,8 +129,14 @@ void OplTypeChanged(TS_Widget *, void *) {
 
 void OpenMusicPackFolder(TS_Widget *, void *) {
     // An empty path would open whatever directory happens to be current.
-    if (music_pack_path.empty() || !LAUNCH_OpenFolder(music_pack_path)) {
-        TS_MessageBox("Error", "Failed to open music pack directory.");
+    if (music_pack_path.empty()) {
+        TS_MessageBox("Error", "Failed to open music pack directory:\nnone is configured.");
+        return;
+    }
+    std::string reason;
+    if (!LAUNCH_OpenFolder(music_pack_path, reason)) {
+        TS_MessageBox("Error", "Failed to open music pack directory\n%s:\n%s.", music_pack_path.c_str(),
+                      reason.c_str());
     }
 }
 

@@ -39,8 +39,9 @@ bool I_IsWritableDir(const std::string &path);
 // The file:// URL of an absolute path, percent-encoded where a URL needs it.
 std::string I_FileURL(const std::string &path);
 
-// Asks the desktop to open a folder in its file manager; true when the request was accepted.
-bool I_OpenFolder(const std::string &path);
+// Asks the desktop to open a folder in its file manager; true when the request was
+// accepted, else false with the reason (no such folder, no opener) in reason.
+bool I_OpenFolder(const std::string &path, std::string &reason);
 
 // Sets an environment variable of this process (replacing any value).
 void I_SetEnv(const std::string &name, const std::string &value);

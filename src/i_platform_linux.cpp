@@ -109,17 +109,26 @@ bool I_IsWritableDir(const std::string &path) {
     return access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-bool I_OpenFolder(const std::string &path) {
+bool I_OpenFolder(const std::string &path, std::string &reason) {
     // SDL hands the URL to xdg-open in a child and reports success even when there is
-    // no opener at all, so look for one first.
+    // no opener or no folder at all, so look for both first.
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        reason = error ? error.message() : std::make_error_code(std::errc::not_a_directory).message();
+        return false;
+    }
     if (I_ProgramPath("xdg-open").find('/') == std::string::npos) {
+        reason = "xdg-open was not found";
         return false;
     }
     // A file URL names an absolute path.
-    std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const std::string full = absolute.empty() ? path : absolute.string();
-    return SDL_OpenURL(I_FileURL(full).c_str()) == 0;
+    if (SDL_OpenURL(I_FileURL(full).c_str()) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 void I_SetEnv(const std::string &name, const std::string &value) {

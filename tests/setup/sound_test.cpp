@@ -370,16 +370,18 @@ TEST_F(MusicPackTest, OpensTheFolder) {
     EXPECT_EQ(ReadFile(fifo), "file://" + folder);
 }
 
-// Without an opener, or without a folder, a message says so and the window stays.
+// When the folder cannot be opened, a message names it and the reason, and the window stays.
 TEST_F(MusicPackTest, FailureShowsAMessage) {
     struct Case {
         const char *what;
         bool opener;
-        const char *configured;  // null: the prepared per-user folder
+        const char *configured;  // null: the prepared per-user folder; else below the test directory
+        const char *reason;
     };
     const Case cases[] = {
-        {"no opener", false, nullptr},
-        {"no folder configured", true, ""},
+        {"no opener", false, nullptr, "xdg-open was not found."},
+        {"no folder configured", true, "", "none is configured."},
+        {"folder gone", true, "gone", "No such file or directory."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,14 +393,19 @@ TEST_F(MusicPackTest, FailureShowsAMessage) {
                 }
                 setenv("PATH", (TestDir() / "bin").c_str(), 1);
                 Start(ZARN);
-                if (c.configured != nullptr) {
-                    StringVariable("music_pack_path") = c.configured;
+                std::string &folder = StringVariable("music_pack_path");
+                if (c.configured != nullptr && *c.configured != '\0') {
+                    folder = (TestDir() / c.configured).string();
+                } else if (c.configured != nullptr) {
+                    folder.clear();
                 }
+                const std::string shown_folder = folder;
                 Open();
                 Press(SDL_SCANCODE_M);
                 TS_Window *message = TS_GetActiveWindow();
                 bool ok = message != window_ && message->title == "Error" &&
-                          Shown("Failed to open music pack directory.");
+                          Shown("Failed to open music pack directory") && Shown(c.reason) &&
+                          (shown_folder.empty() || Shown(shown_folder));
                 Press(SDL_SCANCODE_ESCAPE);
                 ok = ok && TS_GetActiveWindow() == window_;
                 tamber_test::ExitWithScreen(ok);

@@ -65,14 +65,34 @@ TEST(OpenFolder, HandsAFileUrlToTheDesktopOpener) {
     setenv("PATH", ((TestDir() / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
 
     std::filesystem::create_directory("my music");
-    EXPECT_TRUE(I_OpenFolder("my music"));
+    std::string reason;
+    EXPECT_TRUE(I_OpenFolder("my music", reason)) << reason;
     EXPECT_EQ(ReadFile(fifo), "file://" + TestDir().string() + "/my%20music");
 }
 
-TEST(OpenFolder, FailsWithoutAnOpener) {
+// SDL would accept these requests and the opener fail later, unseen: each is refused
+// with its reason.
+TEST(OpenFolder, FailsWithTheReason) {
+    WriteScript("bin/xdg-open", "exit 0\n");
     std::filesystem::create_directory("empty-bin");
-    setenv("PATH", (TestDir() / "empty-bin").c_str(), 1);
-    EXPECT_FALSE(I_OpenFolder(TestDir().string()));
+    WriteFile("a-file", "");
+    const struct {
+        const char *path;
+        const char *bin;
+        const char *reason;
+    } cases[] = {
+        {".", "empty-bin", "xdg-open was not found"},
+        {"missing", "bin", "No such file or directory"},
+        {"a-file", "bin", "Not a directory"},
+        {"a-file/below", "bin", "Not a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("PATH", (TestDir() / c.bin).c_str(), 1);
+        std::string reason;
+        EXPECT_FALSE(I_OpenFolder(c.path, reason));
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 TEST(ProgramPath, ResolvesABareNameThroughPath) {

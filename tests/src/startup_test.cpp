@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -21,7 +22,8 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the built program with the arguments, its output captured in files.
+// Runs the built program with the arguments, no terminal on its standard input, its
+// output captured in files.
 Outcome RunSetupProgram(const std::vector<std::string> &arguments) {
     const std::string program = TAMBER_BUILD_DIR "/tamber-setup";
     std::vector<std::string> storage = {program};
@@ -34,6 +36,7 @@ Outcome RunSetupProgram(const std::vector<std::string> &arguments) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
@@ -60,6 +63,59 @@ TEST(Startup, VersionIsAnsweredBeforeAnythingElse) {
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, "Tamber Zarn 7.0.0\n");
     }
+}
+
+// With no display and no terminal, no window or terminal could open: the usage is printed
+// before either is tried.
+TEST(Startup, HelpIsAnsweredBeforeAnyScreen) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"-help"},
+        {"-h"},
+        {"-?"},
+        {"-HELP"},
+        {"-nogui", "-H", "@missing.rsp"},
+        {"@missing.rsp", "-?"},
+    };
+    // The options of the README's table and the environment variables, each named.
+    const char *named[] = {
+        "-version",        "@FILE",           "-response FILE",       "-nogui",
+        "-game NAME",      "-config FILE",    "-extraconfig FILE",    "-savedir DIR",
+        "-cdrom",          "-port N",         "TEXTSCREEN_BACKEND",   "TEXTSCREEN_FONT",
+        "ZARNWADPATH",     "TAMBER_HELP_URL", "TAMBER_MASTER_SERVER", "~/.local/share/tamber-zarn/",
+        "man tamber-setup"};
+    for (const auto &arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        const Outcome outcome = RunSetupProgram(arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(outcome.out.starts_with("Usage: tamber-setup [OPTION...]\n")) << outcome.out;
+        for (const char *text : named) {
+            EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
+        }
+    }
+    // Without the option the same start fails for want of a screen.
+    const Outcome without = RunSetupProgram({"-nogui"});
+    EXPECT_EQ(without.status, 255);
+    EXPECT_NE(without.err.find("Failed to initialize GUI"), std::string::npos) << without.err;
+}
+
+TEST(Startup, HelpInsideAResponseFileHasNoEffect) {
+    WriteFile("h.rsp", "--help -h -? -nogui -game none\n");
+    const Outcome outcome = RunSetupProgram({"@h.rsp"});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "Found response file h.rsp!\n");
+    EXPECT_EQ(outcome.err, "Invalid parameter - 'none'\n\n");
+}
+
+// A bad port ends the program before the game choice (which would refuse "none").
+TEST(Startup, BadPortStopsBeforeAnyScreen) {
+    const Outcome outcome = RunSetupProgram({"-nogui", "-game", "none", "-port", "99999"});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "Invalid parameter - '-port 99999' (a port from 1 to 65535)\n\n");
 }
 
 // The setup sequence would wait for input without end; a game name that the game choice
