@@ -43,6 +43,13 @@ add_custom_target(install_data ALL DEPENDS ${icon_files}
   ${CMAKE_BINARY_DIR}/data/tamber-setup.6.gz ${CMAKE_BINARY_DIR}/data/changelog.gz)
 
 install(TARGETS tamber-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped program keeps no compiler identification either (as Debian's own builds strip).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamber-setup\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 foreach(game ${TAMBER_GAMES})
   tamber_install_symlink(${CMAKE_INSTALL_BINDIR} tamber-${game}-setup tamber-setup)
   tamber_install_symlink(${TAMBER_MAN_DIR} tamber-${game}-setup.6.gz tamber-setup.6.gz)
@@ -56,6 +63,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/example.tamber_zarn.tamber_setup.metainfo
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/help/ DESTINATION ${TAMBER_HELP_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${CMAKE_BINARY_DIR}/data/changelog.gz
   DESTINATION ${TAMBER_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tamber-setup)
 
 # The Debian package (scripts/package): dependencies from the binary's libraries; help
 # pages and folders open through xdg-open.
@@ -78,4 +87,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/TamberDebInstalledSize.cmake)
 include(CPack)

@@ -1,0 +1,31 @@
+# Run by CPack once it has made the Debian package (CPACK_POST_BUILD_SCRIPTS). CPack counts
+# each symbolic link at its target's size; Installed-Size becomes the apparent size of the
+# installed files and links themselves (as du gives it), in KiB rounded up, and the package
+# is built again around the corrected control file.
+find_program(TAMBER_DPKG_DEB dpkg-deb REQUIRED)
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  set(tree ${deb}.tree)
+  file(REMOVE_RECURSE ${tree})
+  execute_process(COMMAND ${TAMBER_DPKG_DEB} --raw-extract ${deb} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${tree} ${tree}/*)
+  set(bytes 0)
+  foreach(entry IN LISTS installed)
+    if(entry MATCHES "^DEBIAN/")
+      continue()
+    endif()
+    if(IS_SYMLINK ${tree}/${entry})
+      file(READ_SYMLINK ${tree}/${entry} target)
+      string(LENGTH "${target}" size)
+    else()
+      file(SIZE ${tree}/${entry} size)
+    endif()
+    math(EXPR bytes "${bytes} + ${size}")
+  endforeach()
+  math(EXPR kib "(${bytes} + 1023) / 1024")
+  file(READ ${tree}/DEBIAN/control control)
+  string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control "${control}")
+  file(WRITE ${tree}/DEBIAN/control "${control}")
+  execute_process(COMMAND ${TAMBER_DPKG_DEB} --root-owner-group --build ${tree} ${deb}
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE ${tree})
+endforeach()
