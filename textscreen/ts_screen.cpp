@@ -146,12 +146,17 @@ int WatchWindowEvents(void *, SDL_Event *event) {
     return 0;
 }
 
-// The streaming texture for the font in use, or null.
+// The streaming texture for the font in use, or null. The image is always copied unscaled
+// (a denser output gets a larger font instead), where nearest filtering gives the very
+// pixels linear filtering would, without the GL renderer's blending of four texels.
 SDL_Texture *CreateScreenTexture() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                             static_cast<int>(font->width) * TS_SCREEN_W,
-                             static_cast<int>(font->height) * TS_SCREEN_H);
+    SDL_Texture *created = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                             static_cast<int>(font->width) * TS_SCREEN_W,
+                                             static_cast<int>(font->height) * TS_SCREEN_H);
+    if (created != nullptr) {
+        SDL_SetTextureScaleMode(created, SDL_ScaleModeNearest);
+    }
+    return created;
 }
 
 void SdlClose() {
@@ -182,31 +187,37 @@ uint32_t PixelOf(SDL_Color c) {
     return 0xff000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
+// Four pixels, worked on as one vector (the compiler's SIMD registers where there are any).
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+// The four pixels of ink over bg that a mask of EXPANDED_BITS picks, stored at destination.
+void StoreMasked(uint8_t *destination, const uint32_t *mask, uint32_t fg, uint32_t bg) {
+    Pixels4 picked;
+    std::memcpy(&picked, mask, sizeof picked);
+    const Pixels4 pixels = bg ^ ((fg ^ bg) & picked);
+    std::memcpy(destination, &pixels, sizeof pixels);
+}
+
 // Renders one cell at origin (rows pitch bytes apart). W and H are the font's glyph size
 // (4 x 8, 8 x 16 or 16 x 32), fixed at compile time so that the loops unroll: a glyph byte
 // holds two rows of the 4-pixel font (low nibble the upper row), one or two bytes a row
-// of the others. A pixel is bg ^ (ink & mask), ink being fg ^ bg.
+// of the others. A pixel is bg ^ (ink & mask), ink being fg ^ bg, four pixels at a time.
 template <unsigned int W, unsigned int H>
 void RenderCell(uint8_t *origin, int pitch, const unsigned char *bits, uint32_t fg, uint32_t bg) {
-    const uint32_t ink = fg ^ bg;
     if constexpr (W == 4) {
         for (unsigned int y = 0; y < H; y += 2, ++bits) {
-            const auto &mask = EXPANDED_BITS[*bits];
-            auto *upper = reinterpret_cast<uint32_t *>(origin + static_cast<ptrdiff_t>(y) * pitch);
-            auto *lower = reinterpret_cast<uint32_t *>(origin + static_cast<ptrdiff_t>(y + 1) * pitch);
-            for (unsigned int x = 0; x < 4; ++x) {
-                upper[x] = bg ^ (ink & mask[x]);
-                lower[x] = bg ^ (ink & mask[x + 4]);
-            }
+            const uint32_t *mask = EXPANDED_BITS[*bits].data();
+            uint8_t *upper = origin + static_cast<ptrdiff_t>(y) * pitch;
+            StoreMasked(upper, mask, fg, bg);
+            StoreMasked(upper + pitch, mask + 4, fg, bg);
         }
     } else {
         for (unsigned int y = 0; y < H; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(origin + static_cast<ptrdiff_t>(y) * pitch);
+            uint8_t *row = origin + static_cast<ptrdiff_t>(y) * pitch;
             for (unsigned int x = 0; x < W; x += 8, ++bits) {
-                const auto &mask = EXPANDED_BITS[*bits];
-                for (unsigned int i = 0; i < 8; ++i) {
-                    row[x + i] = bg ^ (ink & mask[i]);
-                }
+                const uint32_t *mask = EXPANDED_BITS[*bits].data();
+                StoreMasked(row + x * 4, mask, fg, bg);
+                StoreMasked(row + x * 4 + 16, mask + 4, fg, bg);
             }
         }
     }
@@ -371,13 +382,20 @@ CellBox UpdateShownCells(const unsigned char *cells, int x1, int y1, int x2, int
         if (difference == 0) {
             continue;
         }
-        for (int cx = x1; cx < x2; ++cx) {
-            const ShownCell wanted = ShownFor(&row[cx * 2], hidden_mask);
-            if (shown_row[cx] != wanted) {
-                shown_row[cx] = wanted;
-                changed.Add(cx, cy);
-            }
+        // The first and the last cell that differ bound the row's change.
+        int first = x1;
+        while (shown_row[first] == ShownFor(&row[first * 2], hidden_mask)) {
+            ++first;
         }
+        int last = x2 - 1;
+        while (shown_row[last] == ShownFor(&row[last * 2], hidden_mask)) {
+            --last;
+        }
+        for (int cx = first; cx <= last; ++cx) {
+            shown_row[cx] = ShownFor(&row[cx * 2], hidden_mask);
+        }
+        changed.Add(first, cy);
+        changed.Add(last, cy);
     }
     return changed;
 }
