@@ -38,6 +38,9 @@ bool I_IsWritableDir(const std::string &path);
 
 // The file:// URL of an absolute path, percent-encoded where a URL needs it.
 std::string I_FileURL(const std::string &path);
+// The path of a file:// URL, percent-decoded; nothing for any other address or a
+// malformed escape.
+std::optional<std::string> I_FileURLPath(const std::string &url);
 
 // Asks the desktop to open a folder in its file manager; true when the request was accepted.
 bool I_OpenFolder(const std::string &path);

@@ -24,6 +24,19 @@ bool IsExecutableFile(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string I_ProgramPath(const std::string &argv0) {
@@ -103,6 +116,28 @@ std::string I_FileURL(const std::string &path) {
         }
     }
     return url;
+}
+
+std::optional<std::string> I_FileURLPath(const std::string &url) {
+    static constexpr std::string_view SCHEME = "file://";
+    if (!url.starts_with(SCHEME)) {
+        return std::nullopt;
+    }
+    std::string path;
+    for (size_t i = SCHEME.size(); i < url.size(); ++i) {
+        if (url[i] != '%') {
+            path += url[i];
+            continue;
+        }
+        const int high = i + 2 < url.size() ? HexDigitValue(url[i + 1]) : -1;
+        const int low = i + 2 < url.size() ? HexDigitValue(url[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
 }
 
 bool I_IsWritableDir(const std::string &path) {
