@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "i_platform.h"
@@ -73,6 +74,26 @@ TEST(OpenFolder, FailsWithoutAnOpener) {
     std::filesystem::create_directory("empty-bin");
     setenv("PATH", (TestDir() / "empty-bin").c_str(), 1);
     EXPECT_FALSE(I_OpenFolder(TestDir().string()));
+}
+
+TEST(FileURLPath, DecodesWhatFileURLEncodes) {
+    for (const std::string path : {"/plain/dir/page.html", "/with space/%/caf\xC3\xA9#x?y", "/"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(I_FileURLPath(I_FileURL(path)), path);
+    }
+    struct Case {
+        const char *url;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"file:///a%2Fb%2f", "/a/b/"},   {"https://example.invalid/page.html", std::nullopt},
+        {"file:///a%2", std::nullopt},   {"file:///a%zz", std::nullopt},
+        {"file:///a%+1b", std::nullopt}, {"FILE:///a", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(I_FileURLPath(c.url), c.path);
+    }
 }
 
 TEST(ProgramPath, ResolvesABareNameThroughPath) {

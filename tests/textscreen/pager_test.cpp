@@ -175,6 +175,10 @@ TEST_F(PagerTest, FollowsLinksAndGoesBack) {
     EXPECT_EQ(window->title, "First");
 
     // Shift+Tab steps back; a click follows a link too.
+    SDL_SetModState(KMOD_LSHIFT);
+    Press(SDL_SCANCODE_TAB);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(CellAttr(TEXT_X, FIRST_ROW), FOCUSED_ATTR);
     tamber_test::Click(TEXT_X + 1, FIRST_ROW);
     TS_DrawDesktop();
     EXPECT_EQ(window->title, "Other page");
