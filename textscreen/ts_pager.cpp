@@ -65,7 +65,7 @@ struct Place {
     int link;
 };
 
-struct TS_Pager : TS_Widget {
+struct Pager : TS_Widget {
     TS_Window *window = nullptr;
     TS_PageReader reader = nullptr;
     Page page;
@@ -99,7 +99,7 @@ Run ParseInline(std::string_view text, std::vector<Link> *links) {
                 q += *q == '\\' && q + 1 < end ? 2 : 1;
             }
             const char *close = q < end && q + 1 < end && q[1] == '(' ? std::find(q + 2, end, ')') : end;
-            if (close == end || links == nullptr) {
+            if (close == end) {
                 take(-1);
                 continue;
             }
@@ -242,7 +242,8 @@ void LayOutTable(const std::vector<std::string_view> &rows, Page *page) {
 std::string PlainText(std::string_view text) {
     std::string plain;
     char buffer[4];
-    for (const Cell &cell : ParseInline(text, nullptr)) {
+    std::vector<Link> links;  // a link's label is text here
+    for (const Cell &cell : ParseInline(text, &links)) {
         plain.append(buffer, TS_EncodeUTF8(buffer, cell.c));
     }
     return plain;
@@ -268,12 +269,14 @@ Page LayOutPage(const std::string &url, std::string_view text) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         if (line.starts_with('|')) {
-            std::vector<std::string_view> rows;
-            while (i < lines.size() && lines[i].starts_with('|')) {
-                rows.push_back(lines[i++]);
+            size_t rows_end = i;
+            while (rows_end < lines.size() && lines[rows_end].starts_with('|')) {
+                ++rows_end;
             }
-            --i;
-            LayOutTable(rows, &page);
+            LayOutTable({lines.begin() + static_cast<std::ptrdiff_t>(i),
+                         lines.begin() + static_cast<std::ptrdiff_t>(rows_end)},
+                        &page);
+            i = rows_end - 1;
             continue;
         }
         LineStyle style = LineStyle::TEXT;
@@ -302,15 +305,15 @@ Page LayOutPage(const std::string &url, std::string_view text) {
     return page;
 }
 
-int MaxTop(const TS_Pager *pager) {
+int MaxTop(const Pager *pager) {
     return std::max(static_cast<int>(pager->page.lines.size()) - PAGER_H, 0);
 }
 
-void ScrollTo(TS_Pager *pager, int top) {
+void ScrollTo(Pager *pager, int top) {
     pager->top = std::clamp(top, 0, MaxTop(pager));
 }
 
-bool LinkVisible(const TS_Pager *pager, int link) {
+bool LinkVisible(const Pager *pager, int link) {
     if (link < 0) {
         return false;
     }
@@ -320,7 +323,7 @@ bool LinkVisible(const TS_Pager *pager, int link) {
 
 // The next link in reading order (dir 1) or the previous (-1): from the focused one
 // when it is in view, else from the edge of the view; scrolled into view.
-void StepLink(TS_Pager *pager, int dir) {
+void StepLink(Pager *pager, int dir) {
     const std::vector<Link> &links = pager->page.links;
     const int count = static_cast<int>(links.size());
     int next = -1;
@@ -347,7 +350,7 @@ void StepLink(TS_Pager *pager, int dir) {
     }
 }
 
-void ShowPage(TS_Pager *pager, Page page, int top, int link) {
+void ShowPage(Pager *pager, Page page, int top, int link) {
     pager->page = std::move(page);
     pager->window->title = pager->page.title;
     ScrollTo(pager, top);
@@ -375,7 +378,7 @@ std::string ResolveAddress(const std::string &base, const std::string &address) 
     return resolved + std::string(rest);
 }
 
-void FollowLink(TS_Pager *pager, int link) {
+void FollowLink(Pager *pager, int link) {
     const std::string &target = pager->page.links[static_cast<size_t>(link)].target;
     const size_t hash = target.find('#');
     const std::string address = target.substr(0, hash);
@@ -397,7 +400,7 @@ void FollowLink(TS_Pager *pager, int link) {
     ShowPage(pager, std::move(page), top, -1);
 }
 
-void GoBack(TS_Pager *pager) {
+void GoBack(Pager *pager) {
     if (pager->history.empty()) {
         return;
     }
@@ -411,7 +414,7 @@ void PagerSizeCalc(TS_Widget *widget) {
     widget->h = PAGER_H;
 }
 
-void SetCellColors(const TS_Pager *pager, const ViewLine &line, const Cell &cell) {
+void SetCellColors(const Pager *pager, const ViewLine &line, const Cell &cell) {
     if (cell.link >= 0 && cell.link == pager->link) {
         TS_BGColor(TS_COLOR_GREY, 0);
         TS_FGColor(TS_COLOR_BLACK);
@@ -428,7 +431,7 @@ void SetCellColors(const TS_Pager *pager, const ViewLine &line, const Cell &cell
 }
 
 void PagerDraw(TS_Widget *widget) {
-    auto *pager = static_cast<TS_Pager *>(widget);
+    auto *pager = static_cast<Pager *>(widget);
     for (int row = 0; row < PAGER_H; ++row) {
         TS_GotoXY(pager->x, pager->y + row);
         const size_t index = static_cast<size_t>(pager->top + row);
@@ -452,7 +455,7 @@ void PagerDraw(TS_Widget *widget) {
 }
 
 int PagerKeyPress(TS_Widget *widget, KeyCode key) {
-    auto *pager = static_cast<TS_Pager *>(widget);
+    auto *pager = static_cast<Pager *>(widget);
     switch (key) {
         case KC_UP:
             ScrollTo(pager, pager->top - 1);
@@ -493,7 +496,7 @@ int PagerKeyPress(TS_Widget *widget, KeyCode key) {
 }
 
 int PagerMousePress(TS_Widget *widget, int x, int y, KeyCode button) {
-    auto *pager = static_cast<TS_Pager *>(widget);
+    auto *pager = static_cast<Pager *>(widget);
     if (button == KC_MOUSE_WHEELUP || button == KC_MOUSE_WHEELDOWN) {
         ScrollTo(pager, pager->top + (button == KC_MOUSE_WHEELUP ? -WHEEL_STEP : WHEEL_STEP));
         return 1;
@@ -514,7 +517,7 @@ int PagerMousePress(TS_Widget *widget, int x, int y, KeyCode button) {
     return 0;
 }
 
-const TS_WidgetClass ts_pager_class = {
+const TS_WidgetClass pager_class = {
     .selectable = TS_AlwaysSelectable,
     .size_calc = PagerSizeCalc,
     .draw = PagerDraw,
@@ -525,7 +528,7 @@ const TS_WidgetClass ts_pager_class = {
     .focus_change = nullptr,
 };
 
-TS_WindowAction *PagerAction(TS_Pager *pager, KeyCode key, const char *label, TS_WidgetSignalFunc pressed) {
+TS_WindowAction *PagerAction(Pager *pager, KeyCode key, const char *label, TS_WidgetSignalFunc pressed) {
     TS_WindowAction *action = TS_NewWindowAction(key, label);
     TS_SignalConnect(action, "pressed", pressed, pager);
     return action;
@@ -537,18 +540,17 @@ TS_Window *TS_OpenPager(const std::string &url, const std::string &text, TS_Page
     Page page = LayOutPage(url, text);
     TS_Window *window = TS_NewWindow(page.title.c_str());
     TS_SetWindowPosition(window, TS_HORIZ_CENTER, TS_VERT_TOP, TS_SCREEN_W / 2, 1);
-    auto *pager = new TS_Pager;
-    TS_InitWidget(pager, &ts_pager_class);
+    auto *pager = new Pager;
+    TS_InitWidget(pager, &pager_class);
     pager->window = window;
     pager->reader = reader;
     pager->page = std::move(page);
     TS_AddWidget(window, pager);
     TS_SetWindowAction(window, TS_WINDOW_CENTER,
                        PagerAction(pager, KC_BACKSPACE, "Back",
-                                   [](TS_Widget *, void *data) { GoBack(static_cast<TS_Pager *>(data)); }));
+                                   [](TS_Widget *, void *data) { GoBack(static_cast<Pager *>(data)); }));
     TS_SetWindowAction(window, TS_WINDOW_RIGHT,
-                       PagerAction(pager, KC_TAB, "Next link", [](TS_Widget *, void *data) {
-                           StepLink(static_cast<TS_Pager *>(data), 1);
-                       }));
+                       PagerAction(pager, KC_TAB, "Next link",
+                                   [](TS_Widget *, void *data) { StepLink(static_cast<Pager *>(data), 1); }));
     return window;
 }
