@@ -1,11 +1,11 @@
 // The desktop and the event loop. Call flow of TS_RunEventLoop, after a first drawing:
 //   TS_DispatchEvents  - each pending input to the active window, else the desktop's F1
+//   ShowFailedHelp     - the pages of openers that have failed meanwhile, shown here
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
-//   wait               - the periodic callback's period, or without limit
+//   wait               - the periodic callback's period, while an opener runs a short
+//                        poll, or without limit
 #include "ts_desktop.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
