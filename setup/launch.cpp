@@ -72,6 +72,11 @@ std::optional<pid_t> LaunchDirOwner(std::string_view name) {
     return pid;
 }
 
+void RemoveLaunchDir(const std::string &dir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
 // Removes this user's launch directories in place whose process no longer runs (ended
 // or killed during its launch); those of running programs, this one's included, stay.
 void RemoveStaleLaunchDirs(const std::string &place) {
@@ -91,30 +96,8 @@ void RemoveStaleLaunchDirs(const std::string &place) {
     }
     closedir(dir);
     for (const std::string &path : stale) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        RemoveLaunchDir(path);
     }
-}
-
-// A new directory only this user can enter, so nobody can plant a file or a link
-// under the names the launch uses, in the first place that can hold one. Empty when
-// none can; each place tried and why is then in *failures.
-std::optional<std::string> MakeLaunchDir(std::string *failures) {
-    for (const std::string &place : LaunchDirPlaces()) {
-        RemoveStaleLaunchDirs(place);
-        std::string pattern =
-            M_StringJoin(place, DIR_SEPARATOR_S, LAUNCH_DIR_PREFIX, std::to_string(getpid()), "-XXXXXX");
-        if (mkdtemp(pattern.data()) != nullptr) {
-            return pattern;
-        }
-        *failures += M_StringJoin("\n", place, ": ", std::strerror(errno));
-    }
-    return std::nullopt;
-}
-
-void RemoveLaunchDir(const std::string &dir) {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 // The response file could not be made or written: said, with the lines of details,
@@ -129,8 +112,22 @@ std::string FileError(const std::string &path, int error) {
     return M_StringJoin(path, "\n", std::strerror(error));
 }
 
-std::string NoDirError(const std::string &failures) {
-    return M_StringJoin("No private directory could be made in any of:", failures);
+// A new directory only this user can enter, so nobody can plant a file or a link
+// under the names the launch uses, in the first place that can hold one. Empty when
+// none can, with a box naming each place tried and why.
+std::optional<std::string> MakeLaunchDir() {
+    std::string failures;
+    for (const std::string &place : LaunchDirPlaces()) {
+        RemoveStaleLaunchDirs(place);
+        std::string pattern =
+            M_StringJoin(place, DIR_SEPARATOR_S, LAUNCH_DIR_PREFIX, std::to_string(getpid()), "-XXXXXX");
+        if (mkdtemp(pattern.data()) != nullptr) {
+            return pattern;
+        }
+        failures += M_StringJoin("\n", place, ": ", std::strerror(errno));
+    }
+    ShowOpenError(M_StringJoin("No private directory could be made in any of:", failures));
+    return std::nullopt;
 }
 
 // Creates a file that must not exist yet, readable and writable by this user alone.
@@ -245,10 +242,8 @@ bool CloseResponseFile(LaunchContext &context) {
 }  // namespace
 
 std::unique_ptr<LaunchContext> LAUNCH_Begin() {
-    std::string failures;
-    const std::optional<std::string> dir = MakeLaunchDir(&failures);
+    const std::optional<std::string> dir = MakeLaunchDir();
     if (!dir) {
-        ShowOpenError(NoDirError(failures));
         return nullptr;
     }
     std::unique_ptr<LaunchContext> context = BeginIn(*dir, true);
@@ -346,10 +341,8 @@ bool LAUNCH_OpenFolder(const std::string &path) {
 void LAUNCH_TestControls() {
     // The copies sit beside the response file in the launch's private directory, and
     // are created here first so that saving never writes through a planted name.
-    std::string failures;
-    const std::optional<std::string> dir = MakeLaunchDir(&failures);
+    const std::optional<std::string> dir = MakeLaunchDir();
     if (!dir) {
-        ShowOpenError(NoDirError(failures));
         return;
     }
     // The copies' paths are written into the response file between quotes.
