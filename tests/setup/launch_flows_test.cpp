@@ -76,6 +76,18 @@ std::string Leftovers(const fs::path &dir) {
     return names;
 }
 
+// Every flow that saves and starts the game.
+struct LaunchFlow {
+    const char *name;
+    void (*launch)();
+};
+const LaunchFlow launch_flows[] = {
+    {"save and launch", LAUNCH_SaveAndLaunch},
+    {"start", [] { StartGame(true); }},
+    {"warp", [] { StartGame(false); }},
+    {"join", [] { JoinGame(); }},
+};
+
 // The first game set up as the setup sequence does it: the program in the test
 // directory with its configuration files and the stand-in game beside it, a few
 // variables bound and loaded. TEMP holds a blank, so the paths handed over must be
@@ -198,13 +210,7 @@ TEST_F(LaunchFlowsTest, TestControlsWithoutAGameSaysSoAndCleansUp) {
 TEST_F(LaunchFlowsTest, TestControlsWithNowhereForItsFilesSaysSoAndKeepsTheEdits) {
     EXPECT_EXIT(
         {
-            if (!EnterPrivateMounts() || !launch_test::ReplaceTmp(true)) {
-                std::_Exit(99);
-            }
-            setenv("TEMP", (TestDir() / "missing").c_str(), 1);
-            fs::create_directory(TestDir() / "cwd");
-            fs::current_path(TestDir() / "cwd");
-            fs::remove(TestDir() / "cwd");
+            launch_test::LeaveNoPlaceForLaunches();
             OpenScreenWithWindow();
             mouse_sensitivity = 9;
             LAUNCH_TestControls();
@@ -282,16 +288,6 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
 // it could not be given as written, is shown in a box over the windows, which stay;
 // the settings were saved and the program goes on (no exit).
 TEST_F(LaunchFlowsTest, LaunchThatCannotStartShowsWhyAndTheWindowsStay) {
-    struct Flow {
-        const char *name;
-        void (*launch)();
-    };
-    const Flow flows[] = {
-        {"save and launch", LAUNCH_SaveAndLaunch},
-        {"start", [] { StartGame(true); }},
-        {"warp", [] { StartGame(false); }},
-        {"join", [] { JoinGame(); }},
-    };
     struct Reason {
         const char *name;
         std::vector<std::string> own_arguments;
@@ -324,7 +320,7 @@ TEST_F(LaunchFlowsTest, LaunchThatCannotStartShowsWhyAndTheWindowsStay) {
     };
     OpenScreenWithWindow();
     for (const Reason &r : reasons) {
-        for (const Flow &f : flows) {
+        for (const LaunchFlow &f : launch_flows) {
             if (r.skipped.contains(f.name)) {
                 continue;
             }
@@ -392,22 +388,12 @@ TEST_F(LaunchFlowsTest, TestControlsRefusesATempThatCannotBeQuoted) {
 // file cannot be written the failure is shown, nothing is started and the user stays
 // where they were, edits kept.
 TEST_F(LaunchFlowsTest, FailedSaveShowsWhyAndStartsNothing) {
-    struct Case {
-        const char *name;
-        void (*launch)();
-    };
-    const Case cases[] = {
-        {"save and launch", LAUNCH_SaveAndLaunch},
-        {"start", [] { StartGame(true); }},
-        {"warp", [] { StartGame(false); }},
-        {"join", [] { JoinGame(); }},
-    };
     multiplayer_settings.connect_address = "127.0.0.1";
     fs::remove(TestDir() / "default.cfg");
     fs::create_directory(TestDir() / "default.cfg");
     const std::string path = (TestDir() / "default.cfg").string();
     OpenScreenWithWindow();
-    for (const Case &c : cases) {
+    for (const LaunchFlow &c : launch_flows) {
         SCOPED_TRACE(c.name);
         fullscreen = 0;
         testing::internal::CaptureStderr();
@@ -450,13 +436,7 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchWithoutAResponseFileSaysWhyAfterSaving) {
         EXPECT_EXIT(
             {
                 if (std::string(c.name) == "nowhere") {
-                    if (!EnterPrivateMounts() || !launch_test::ReplaceTmp(true)) {
-                        std::_Exit(99);
-                    }
-                    setenv("TEMP", (TestDir() / "missing").c_str(), 1);
-                    fs::create_directory(TestDir() / "cwd");
-                    fs::current_path(TestDir() / "cwd");
-                    fs::remove(TestDir() / "cwd");
+                    launch_test::LeaveNoPlaceForLaunches();
                 } else {
                     FillDiskAt(temp_dir);
                 }

@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -76,6 +77,21 @@ inline bool ReplaceTmp(bool read_only) {
     }
     close(kept);
     return !read_only || mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+// For a death-test child: leaves no place for a launch directory (TEMP names a missing
+// directory, TMPDIR is unset, /tmp is read-only, the current directory is gone). Ends
+// the child with status 99 when that cannot be arranged.
+inline void LeaveNoPlaceForLaunches() {
+    if (!EnterPrivateMounts() || !ReplaceTmp(true)) {
+        std::_Exit(99);
+    }
+    const std::filesystem::path test_dir = tamber_test::TestDir();
+    setenv("TEMP", (test_dir / "missing").c_str(), 1);
+    unsetenv("TMPDIR");
+    std::filesystem::create_directory(test_dir / "cwd");
+    std::filesystem::current_path(test_dir / "cwd");
+    std::filesystem::remove(test_dir / "cwd");
 }
 
 }  // namespace launch_test

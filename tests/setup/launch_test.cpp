@@ -408,14 +408,7 @@ TEST_F(LaunchTest, ResponseFileGoesToTheFirstPlaceThatCanHoldIt) {
 TEST_F(LaunchTest, NoPlaceForTheResponseFileSaysWhereItLooked) {
     EXPECT_EXIT(
         {
-            if (!launch_test::EnterPrivateMounts() || !launch_test::ReplaceTmp(true)) {
-                std::_Exit(99);
-            }
-            setenv("TEMP", (TestDir() / "missing").c_str(), 1);
-            unsetenv("TMPDIR");
-            fs::create_directory(TestDir() / "cwd");
-            fs::current_path(TestDir() / "cwd");
-            fs::remove(TestDir() / "cwd");
+            launch_test::LeaveNoPlaceForLaunches();
             const bool begun = LAUNCH_Begin() != nullptr;
             std::fprintf(stderr, "begun %d\n%s\n", begun, LabelText(TS_GetActiveWindow()).c_str());
             tamber_test::CloseWindows();
