@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -72,7 +71,7 @@ bool I_IsAbsolutePath(std::string_view path) {
     return !path.empty() && path.front() == '/';
 }
 
-int I_RunProgram(const std::string &path, const std::string &argument) {
+StartedProgram I_StartProgram(const std::string &path, const std::string &argument) {
     std::string arg0 = path;
     std::string arg1 = argument;
     char *const args[] = {arg0.data(), arg1.data(), nullptr};
@@ -81,17 +80,20 @@ int I_RunProgram(const std::string &path, const std::string &argument) {
     std::fflush(stdout);
     std::fflush(stderr);
 
+    // glibc's posix_spawn returns only once the child has called exec, with exec's error
+    // when that failed.
     pid_t pid;
     const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ);
     if (error != 0) {
-        std::fprintf(stderr, "Failed to start %s: %s\n", path.c_str(), std::strerror(error));
-        return -1;
+        return {.process = -1, .error = error};
     }
+    return {.process = pid, .error = 0};
+}
 
+int I_WaitProgram(int process) {
     int status;
-    while (waitpid(pid, &status, 0) < 0) {
+    while (waitpid(process, &status, 0) < 0) {
         if (errno != EINTR) {
-            std::fprintf(stderr, "Failed to wait for %s: %s\n", path.c_str(), std::strerror(errno));
             return -1;
         }
     }
