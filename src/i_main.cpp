@@ -40,7 +40,7 @@ Environment:
   TEXTSCREEN_FONT          small, normal, normal-highdpi or large
   ZARNWADDIR, ZARNWADPATH  where main data files are looked for
   SDL_VIDEODRIVER          SDL's video driver
-  TEMP                     where each launch writes its response file
+  TEMP, TMPDIR             where each launch writes its response file
   TAMBER_HELP_URL          base address of the help pages that F1 opens
   TAMBER_MASTER_SERVER     the master server, host or host:port
 
