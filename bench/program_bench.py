@@ -11,7 +11,8 @@ and with the software renderer without any GL, side by side, and prints a Markdo
   presses, the process's CPU time (every thread) over the number of presses, the median
   of several rounds, against floor-window, which writes the same-sized picture into one
   persistent streaming texture and presents it on each key press; page faults per
-  changed frame;
+  changed frame; the same for a whole-screen change, the keyboard window opened and
+  closed over the main menu (normal font);
 - presents, wake-ups (voluntary context switches of every thread) and CPU per second
   for an idle main menu and for an edited input field (a blinking cursor).
 
@@ -36,6 +37,10 @@ CHANGED_FRAME_ROUNDS = 5
 CHANGED_FRAME_KEYS = 40  # pairs of Down and Up in a round
 KEY_DELAY_MS = 25
 IDLE_SECONDS = 5
+# A whole-screen change: the keyboard window (the main menu's third entry), which covers
+# most of the screen, opened and closed again.
+WINDOW_PREPARE = ("Down", "Down")
+WINDOW_CHANGE = ("Return", "Escape")
 FONTS = {"small": (320, 200), "normal": (640, 400), "large": (1280, 800)}
 # The software renderer with no GL anywhere: SDL would otherwise show its window surface
 # through a GL texture.
@@ -223,9 +228,10 @@ class Bench:
                     p.stop()
         return {name: (statistics.median(times[name]), statistics.median(peaks[name])) for name in starts}
 
-    def changed_frames(self, renderer, font):
+    def changed_frames(self, renderer, font, change=("Down", "Up"), prepare=()):
         """Median CPU ms and page faults per present while the picture changes at each key
-        press, and the presents of a round."""
+        press (the program's keys: prepare once, then the pair of change again and again;
+        the floor's: Down and Up, as Escape would end it), and the presents of a round."""
         rounds = {"program": [], "floor": []}
         for run in range(CHANGED_FRAME_ROUNDS):
             for name in in_turns(rounds, run):
@@ -233,8 +239,11 @@ class Bench:
                 try:
                     p.wait_first_present()
                     p.window()
+                    if name == "program" and prepare:
+                        keys(list(prepare))
                     p.wait_presents_settle()
-                    figures = interval(p, lambda: (keys(["Down", "Up"] * CHANGED_FRAME_KEYS), p.wait_presents_settle()))
+                    pair = list(change) if name == "program" else ["Down", "Up"]
+                    figures = interval(p, lambda: (keys(pair * CHANGED_FRAME_KEYS), p.wait_presents_settle()))
                 finally:
                     p.stop()
                 frames = 2 * CHANGED_FRAME_KEYS  # each key press changes the picture
@@ -282,6 +291,7 @@ def main():
             table[r]["first"] = ff
             for font in FONTS:
                 table[r][font] = bench.changed_frames(r, font)
+            table[r]["window"] = bench.changed_frames(r, "normal", WINDOW_CHANGE, WINDOW_PREPARE)
             table[r]["idle menu"] = bench.idle(r, lambda: None)
             table[r]["edited field"] = bench.idle(r, edit_player_name)
 
@@ -302,6 +312,10 @@ def main():
                                                   t[font]["program"][0] / t[font]["floor"][0])) + " |")
             rows.append("| page faults per changed frame, %s font: program / floor | " % font + cells(
                 lambda t: "%.1f / %.1f" % (t[font]["program"][1], t[font]["floor"][1])) + " |")
+        rows.append("| CPU per window opened or closed over the menu, normal font, ms: program / floor (ratio) | "
+                    + cells(lambda t: "%.3f / %.3f (%.2f)" % (t["window"]["program"][0], t["window"]["floor"][0],
+                                                            t["window"]["program"][0] / t["window"]["floor"][0]))
+                    + " |")
         for scene in ("idle menu", "edited field"):
             rows.append("| %s: presents / wake-ups per s, CPU %% of a core (threads' context switches per s) | "
                         % scene + cells(lambda t: "%.1f / %.1f, %.2f %% (%.0f)" % t[scene]) + " |")

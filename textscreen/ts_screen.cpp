@@ -382,7 +382,8 @@ CellBox UpdateShownCells(const unsigned char *cells, int x1, int y1, int x2, int
         if (difference == 0) {
             continue;
         }
-        // The first and the last cell that differ bound the row's change.
+        // The first and the last cell that differ bound the row's change (one does, so
+        // both searches stop).
         int first = x1;
         while (shown_row[first] == ShownFor(&row[first * 2], hidden_mask)) {
             ++first;

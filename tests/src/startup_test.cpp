@@ -103,14 +103,6 @@ TEST(Startup, HelpIsAnsweredBeforeAnyScreen) {
     EXPECT_NE(without.err.find("Failed to initialize GUI"), std::string::npos) << without.err;
 }
 
-TEST(Startup, HelpInsideAResponseFileHasNoEffect) {
-    WriteFile("h.rsp", "--help -h -? -nogui -game none\n");
-    const Outcome outcome = RunSetupProgram({"@h.rsp"});
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out, "Found response file h.rsp!\n");
-    EXPECT_EQ(outcome.err, "Invalid parameter - 'none'\n\n");
-}
-
 // A bad port ends the program before the game choice (which would refuse "none").
 TEST(Startup, BadPortStopsBeforeAnyScreen) {
     const Outcome outcome = RunSetupProgram({"-nogui", "-game", "none", "-port", "99999"});
@@ -120,12 +112,15 @@ TEST(Startup, BadPortStopsBeforeAnyScreen) {
 
 // The setup sequence would wait for input without end; a game name that the game choice
 // refuses stops the program right after the hand-over, so the tests can see it was reached.
-TEST(Startup, VersionInsideAResponseFileHasNoEffect) {
-    WriteFile("v.rsp", "-version -nogui -game none\n");
-    const Outcome outcome = RunSetupProgram({"@v.rsp"});
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.out, "Found response file v.rsp!\n");
-    EXPECT_EQ(outcome.err, "Invalid parameter - 'none'\n\n");
+TEST(Startup, VersionOrHelpInsideAResponseFileHasNoEffect) {
+    for (const char *options : {"-version", "--help -help -h -?"}) {
+        SCOPED_TRACE(options);
+        WriteFile("v.rsp", std::string(options) + " -nogui -game none\n");
+        const Outcome outcome = RunSetupProgram({"@v.rsp"});
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(outcome.out, "Found response file v.rsp!\n");
+        EXPECT_EQ(outcome.err, "Invalid parameter - 'none'\n\n");
+    }
 }
 
 TEST(Startup, HandsOverToTheGameChoice) {
