@@ -86,6 +86,7 @@ inline void CancelLookup(int) {}
 inline NetModule module = {
     .init_client = InitClient,
     .init_server = InitClient,
+    .close = nullptr,
     .send_packet = Send,
     .recv_packet = Receive,
     .address_text = Text,

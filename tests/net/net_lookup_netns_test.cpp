@@ -1,0 +1,84 @@
+// Host-name lookups of the SDL module against a name server that never answers, inside a
+// private network and mount namespace.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "m_argv.h"
+#include "net_lookup.h"
+#include "net_sdl.h"
+#include "silent_resolver.h"
+
+namespace {
+
+using tamber_test::SilentResolver;
+
+// Waits until done() holds; the limit turns a lookup that never ends into a failure.
+bool WaitUntil(const std::function<bool()> &done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class NetLookupTest : public testing::Test {
+  protected:
+    void SetUp() override { M_SetArgs({"net_lookup_test", "-nogui"}); }
+};
+
+// A dotted address (or an empty host) is settled by the start itself: the name server
+// is never asked and no worker is involved.
+TEST_F(NetLookupTest, NumericAddressIsSettledWithoutTheResolver) {
+    SilentResolver resolver;
+    ASSERT_TRUE(resolver.ready());
+    struct Case {
+        const char *text;
+        bool found;
+    };
+    const Case cases[] = {{"127.0.0.1:2351", true}, {"10.1.2.3", true}, {"192.0.2.7:1", true}, {"", false},
+                          {":2342", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        NetAddress *addr = nullptr;
+        EXPECT_TRUE(NET_SDL_FinishLookup(NET_SDL_StartLookup(c.text), &addr));
+        EXPECT_EQ(addr != nullptr, c.found);
+        EXPECT_EQ(NET_HostLookupsResolving(), 0);
+    }
+    EXPECT_EQ(resolver.Queries(), 0);
+}
+
+// Eight slow names occupy every worker; names abandoned behind them never reach the name
+// server, while a name queued after them still does.
+TEST_F(NetLookupTest, AbandonedLookupIsNeverSent) {
+    SilentResolver resolver;
+    ASSERT_TRUE(resolver.ready());
+    std::set<std::string> running;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "slow" + std::to_string(i) + ".example";
+        NET_SDL_StartLookup(name.c_str());
+        running.insert(name);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return resolver.Names() == running; }));
+    EXPECT_EQ(NET_HostLookupsResolving(), 8);
+    for (const char *name : {"gone1.example", "gone2.example", "gone3.example"}) {
+        NET_SDL_CancelLookup(NET_SDL_StartLookup(name));
+    }
+    const int marker = NET_SDL_StartLookup("marker.example");
+    NetAddress *addr = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return NET_SDL_FinishLookup(marker, &addr); }));
+    EXPECT_EQ(addr, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return NET_HostLookupsResolving() == 0; }));
+    running.insert("marker.example");
+    EXPECT_EQ(resolver.Names(), running);
+}
+
+}  // namespace
