@@ -1,5 +1,6 @@
 // Host-name lookups of the SDL module against a name server that never answers, inside a
 // private network and mount namespace.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,6 +55,30 @@ TEST_F(NetLookupTest, NumericAddressIsSettledWithoutTheResolver) {
         EXPECT_EQ(NET_HostLookupsResolving(), 0);
     }
     EXPECT_EQ(resolver.Queries(), 0);
+}
+
+// A lookup that ends wakes the event loop, found or not, and is finished at once then.
+TEST_F(NetLookupTest, EndedLookupWakesTheLoop) {
+    SilentResolver resolver(1, "127.0.0.1 listed.example\n");
+    ASSERT_TRUE(resolver.ready());
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    ASSERT_TRUE(NET_SDL_InitClient());  // registers the wake-up
+    struct Case {
+        const char *text;
+        bool found;
+    };
+    const Case cases[] = {{"listed.example:2351", true}, {"slow.example", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const int lookup = NET_SDL_StartLookup(c.text);
+        SDL_Event event;
+        ASSERT_EQ(SDL_WaitEventTimeout(&event, 20000), 1);
+        EXPECT_GE(event.type, static_cast<Uint32>(SDL_USEREVENT));
+        NetAddress *addr = nullptr;
+        ASSERT_TRUE(NET_SDL_FinishLookup(lookup, &addr));
+        EXPECT_EQ(addr != nullptr, c.found);
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // Eight slow names occupy every worker; names abandoned behind them never reach the name
