@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "net_lookup.h"
 #include "net_sdl.h"
 #include "peer_process.h"
 #include "query_steps.h"
@@ -287,6 +289,29 @@ TEST_F(QueryPeerTest, ListedNamesAreLookedUpBesideTheSearch) {
     EXPECT_TRUE(StepUntil([&] { return resolver.Queries() >= 1; }));
     EXPECT_TRUE(StepUntil([this] { return !StepAt(100); }));
     EXPECT_EQ(NET_NumQueryEntries(), 2);
+}
+
+// Three slow names ahead of two fast ones in the list: the fast ones are looked up beside
+// the slow ones and listed while those still wait for the name server.
+TEST_F(QueryPeerTest, SlowNamesDoNotHoldUpTheOthers) {
+    tamber_test::SilentResolver resolver(30, "127.0.0.1 fast1.example fast2.example\n");
+    ASSERT_TRUE(resolver.ready());
+    PeerProcess servers("servers", {"server", "--port", "2351", "--port", "2352"});
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "slow1.example:2351", "--server",
+                                  "slow2.example", "--server", "slow3.example", "--server",
+                                  "fast1.example:2351", "--server", "fast2.example:2352"});
+    ASSERT_TRUE(servers.ready() && master.ready());
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
+    SetNow(100);
+    ASSERT_TRUE(StepUntilReported(1));
+    SetNow(150);
+    ASSERT_TRUE(StepUntilReported(2));
+    EXPECT_EQ(reported[0].address, "127.0.0.1:2351");
+    EXPECT_EQ(reported[1].address, "127.0.0.1:2352");
+    EXPECT_EQ(NET_HostLookupsResolving(), 3);
+    const std::set<std::string> slow = {"slow1.example", "slow2.example", "slow3.example"};
+    EXPECT_TRUE(StepUntil([&] { return resolver.Names() == slow; }));
+    NET_StopQueries();
 }
 
 TEST_F(QueryPeerTest, DefaultMasterNameDoesNotResolveHere) {

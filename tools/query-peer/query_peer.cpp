@@ -3,7 +3,7 @@
 //   query-peer server [--port N]... [--version T] [--state N] [--players N]
 //              [--max-players N] [--mode N] [--mission N] [--description T]
 //              [--control-description N] [--protocol NAME]... [--no-protocol-list]
-//              [--repeat N] [--hosts N] [common options]
+//              [--repeat N] [--hosts N] [--spread US] [common options]
 //   query-peer master [--port N] [--server ADDRESS]... [--listed N] [--unsolicited]
 //              [common options]
 //   common: [--silent N] [--malformed KIND]... [--hold] [--log FILE]
@@ -13,7 +13,8 @@
 // (127.1.0.1:2342, 127.1.0.2:2342, ... as for --hosts) for --listed N, as type-3 lists of
 // at most 1500 bytes each (as many datagrams as that takes), and ignores type 11. --silent N ignores the first N queries. Each
 // --hosts N makes a server stand for N more servers at once: each query is also answered
-// from N loopback addresses 127.1.0.1, 127.1.0.2, ... (any port). Each
+// from N loopback addresses 127.1.0.1, 127.1.0.2, ... (any port), one every US
+// microseconds with --spread US (else all at once). Each
 // --malformed KIND sends a broken datagram before every proper answer (server: empty,
 // short-type, wrong-type, truncated, no-description, no-nul, oversized; master:
 // wrong-type, no-nul). --unsolicited makes the master also send a server answer from a
@@ -56,6 +57,7 @@ struct Options {
     bool protocol_list = true;
     int repeat = 1;
     int hosts = 0;
+    int spread_us = 0;
     std::vector<std::string> servers;
     int listed = 0;
     bool unsolicited = false;
@@ -134,6 +136,8 @@ Options Parse(int argc, char **argv) {
             options.repeat = ToInt(value());
         } else if (name == "--hosts") {
             options.hosts = ToInt(value());
+        } else if (name == "--spread") {
+            options.spread_us = ToInt(value());
         } else if (name == "--server") {
             options.servers.push_back(value());
         } else if (name == "--listed") {
@@ -448,6 +452,9 @@ int main(int argc, char **argv) {
                 }
                 const std::string answer = ServerAnswer(options);
                 for (int host : hosts) {
+                    if (options.spread_us > 0) {
+                        usleep(static_cast<useconds_t>(options.spread_us));
+                    }
                     sendto(host, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr *>(&from),
                            sizeof(from));
                 }
