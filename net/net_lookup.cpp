@@ -12,6 +12,10 @@
 
 namespace {
 
+// Threads at most: an abandoned lookup cannot be stopped, and while it runs out a worker
+// more lets the wanted ones go on.
+constexpr int MAX_WORKER_THREADS = 4 * NET_LOOKUP_WORKERS;
+
 // The lookups waiting for a worker, and the workers; shared with the workers, which may
 // still be inside getaddrinfo when the program ends.
 struct LookupPool {
@@ -19,8 +23,14 @@ struct LookupPool {
     std::condition_variable wake;
     std::deque<std::shared_ptr<NetHostLookup>> waiting;
     int workers = 0;
-    int idle = 0;       // workers waiting for a lookup
-    int resolving = 0;  // workers inside getaddrinfo
+    int idle = 0;                  // workers waiting for a lookup
+    int resolving = 0;             // workers inside getaddrinfo
+    int abandoned_resolving = 0;   // of those, lookups nobody wants any more
+
+    // A waiting lookup may begin: fewer than NET_LOOKUP_WORKERS wanted ones run.
+    bool MayBegin() const {
+        return !waiting.empty() && resolving - abandoned_resolving < NET_LOOKUP_WORKERS;
+    }
 };
 
 std::shared_ptr<LookupPool> lookup_pool = std::make_shared<LookupPool>();
@@ -51,7 +61,7 @@ void LookupWorker(std::shared_ptr<LookupPool> pool) {
         {
             std::unique_lock lock(pool->mutex);
             ++pool->idle;
-            pool->wake.wait(lock, [&] { return !pool->waiting.empty(); });
+            pool->wake.wait(lock, [&] { return pool->MayBegin(); });
             --pool->idle;
             lookup = std::move(pool->waiting.front());
             pool->waiting.pop_front();
@@ -59,13 +69,16 @@ void LookupWorker(std::shared_ptr<LookupPool> pool) {
         }
         std::uint32_t host = 0;
         const bool found = ResolveIPv4(lookup->host_name.c_str(), 0, &host);
-        Settle(lookup.get(), found, host);
         bool wanted;
         {
+            // Under the lock, so that an abandonment sees it either running or settled.
             std::lock_guard lock(pool->mutex);
+            Settle(lookup.get(), found, host);
             --pool->resolving;
             wanted = !lookup->abandoned;
+            pool->abandoned_resolving -= wanted ? 0 : 1;
         }
+        pool->wake.notify_one();  // room for a waiting lookup
         if (wanted && lookup->when_settled != nullptr) {
             lookup->when_settled();
         }
@@ -77,8 +90,8 @@ void QueueForWorker(std::shared_ptr<NetHostLookup> lookup) {
     {
         std::lock_guard lock(lookup_pool->mutex);
         lookup_pool->waiting.push_back(std::move(lookup));
-        more_workers = static_cast<int>(lookup_pool->waiting.size()) > lookup_pool->idle &&
-                       lookup_pool->workers < NET_LOOKUP_WORKERS;
+        more_workers = lookup_pool->MayBegin() && static_cast<int>(lookup_pool->waiting.size()) > lookup_pool->idle &&
+                       lookup_pool->workers < MAX_WORKER_THREADS;
         if (more_workers) {
             ++lookup_pool->workers;
         }
@@ -116,12 +129,18 @@ int NET_HostLookupOutcome(const NetHostLookup &lookup, std::uint32_t *host) {
 
 void NET_AbandonHostLookup(NetHostLookup &lookup) {
     std::lock_guard lock(lookup_pool->mutex);
+    if (lookup.abandoned) {
+        return;
+    }
     lookup.abandoned = true;
     std::deque<std::shared_ptr<NetHostLookup>> &waiting = lookup_pool->waiting;
     const auto queued = std::find_if(waiting.begin(), waiting.end(),
                                      [&](const std::shared_ptr<NetHostLookup> &w) { return w.get() == &lookup; });
     if (queued != waiting.end()) {
         waiting.erase(queued);
+    } else if (lookup.outcome.load(std::memory_order_acquire) == NET_LOOKUP_RUNNING) {
+        // A worker runs it out; the room it leaves is taken at the next lookup's start or end.
+        ++lookup_pool->abandoned_resolving;
     }
 }
 

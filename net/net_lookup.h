@@ -10,7 +10,7 @@
 // threads that only call getaddrinfo, so that one slow name does not hold up the others.
 // The program never waits for a worker, not even when it ends.
 
-// Names looked up at once, at most.
+// Wanted lookups running at once, at most; abandoned ones that run out do not count.
 inline constexpr int NET_LOOKUP_WORKERS = 8;
 
 enum : int { NET_LOOKUP_RUNNING, NET_LOOKUP_FOUND, NET_LOOKUP_NOT_FOUND };

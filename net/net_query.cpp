@@ -243,15 +243,17 @@ bool ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
     return true;
 }
 
+// Latest first: those still queued go before the room that the running ones leave could
+// let one of them begin.
 void AbandonLookups() {
+    for (auto lookup = server_lookups.rbegin(); lookup != server_lookups.rend(); ++lookup) {
+        NET_CancelLookupInContext(&*lookup);
+    }
+    server_lookups.clear();
     if (master_lookup.has_value()) {
         NET_CancelLookupInContext(&*master_lookup);
         master_lookup.reset();
     }
-    for (NetLookup &lookup : server_lookups) {
-        NET_CancelLookupInContext(&lookup);
-    }
-    server_lookups.clear();
 }
 
 bool SearchPending() {

@@ -106,4 +106,24 @@ TEST_F(NetLookupTest, AbandonedLookupIsNeverSent) {
     EXPECT_EQ(resolver.Names(), running);
 }
 
+// Lookups abandoned while they run (a list closed during its lookups) cannot be stopped,
+// but they leave room: the next list's names are looked up while they run out.
+TEST_F(NetLookupTest, AbandonedLookupsLeaveRoomForNewOnes) {
+    SilentResolver resolver(30, "127.0.0.1 fast.example\n");
+    ASSERT_TRUE(resolver.ready());
+    std::vector<int> lookups;
+    for (int i = 0; i < 8; ++i) {
+        lookups.push_back(NET_SDL_StartLookup(("slow" + std::to_string(i) + ".example").c_str()));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return resolver.Names().size() == 8; }));
+    for (int lookup : lookups) {
+        NET_SDL_CancelLookup(lookup);
+    }
+    const int fast = NET_SDL_StartLookup("fast.example");
+    NetAddress *addr = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return NET_SDL_FinishLookup(fast, &addr); }));
+    EXPECT_NE(addr, nullptr);
+    EXPECT_EQ(NET_HostLookupsResolving(), 8);  // the abandoned ones still wait
+}
+
 }  // namespace

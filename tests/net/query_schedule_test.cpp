@@ -54,10 +54,13 @@ class QueryScheduleTest : public testing::Test {
 
     void TearDown() override { I_SetTicksFunction(nullptr); }
 
+  public:
     static void Record(NetAddress *addr, const ServerQueryData *data, int ping, void *user_data) {
         static_cast<std::vector<Answered> *>(user_data)->push_back(
             {FakeTransport::NameOf(addr), data->description, data->protocol, ping, FakeTransport::Now()});
     }
+
+  protected:
 
     // One step at the given clock value.
     bool StepAt(int ms) {
@@ -609,21 +612,43 @@ TEST_F(QueryScheduleTest, StoppedOrEndedSearchClosesTheTransport) {
     EXPECT_EQ(FakeTransport::close_calls, 2);
 }
 
-// The engine's clock passes 2^31 ms between a broadcast and its answer: the ping, the
-// resends, giving up and the next step's delay keep their schedule.
-TEST_F(QueryScheduleTest, ScheduleHoldsWhereTheClockWraps) {
-    FakeTransport::OffsetEngineClock(2147483648u - 1000);  // wraps at 1000 on the test's clock
+// A search in which the engine's clock passes 2^31 ms at wrap_at on the test's clock: the
+// ping, the resends, giving up and the next step's delay keep their schedule.
+void SearchAcrossTheWrap(int wrap_at, std::vector<Answered> &answers) {
+    FakeTransport::OffsetEngineClock(2147483648u - static_cast<std::uint32_t>(wrap_at));
     NET_QueryLocalNetwork();
-    ASSERT_TRUE(StepAt(0));
+    FakeTransport::SetNow(0);
+    ASSERT_TRUE(NET_QueryStep(QueryScheduleTest::Record, &answers));
     EXPECT_EQ(NET_QueryNextStepDelay(), 2001);
-    EXPECT_EQ(StepThrough(1, 1009), -1);
+    for (int ms = 1; ms < 1010; ++ms) {
+        FakeTransport::SetNow(ms);
+        ASSERT_TRUE(NET_QueryStep(QueryScheduleTest::Record, &answers));
+    }
     FakeTransport::Deliver("s1", Answer("one"));
-    ASSERT_TRUE(StepAt(1010));
+    FakeTransport::SetNow(1010);
+    ASSERT_TRUE(NET_QueryStep(QueryScheduleTest::Record, &answers));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].ping, 1010);
     EXPECT_EQ(NET_QueryNextStepDelay(), 2001 - 1010);
-    EXPECT_EQ(StepThrough(1011, 10000), 6003);
-    EXPECT_EQ(Sends(QUERY), (SendList{{"*", 0}, {"*", 2001}, {"*", 4002}}));
+    int ended = -1;
+    for (int ms = 1011; ms <= 10000 && ended < 0; ++ms) {
+        FakeTransport::SetNow(ms);
+        ended = NET_QueryStep(QueryScheduleTest::Record, &answers) ? -1 : ms;
+    }
+    EXPECT_EQ(ended, 6003);
+    std::vector<int> sent;
+    for (const tamber_test::SentPacket &packet : FakeTransport::sent) {
+        sent.push_back(packet.time);
+    }
+    EXPECT_EQ(sent, (std::vector<int>{0, 2001, 4002}));
+}
+
+TEST_F(QueryScheduleTest, ClockWrapBetweenQueryAndAnswer) {
+    SearchAcrossTheWrap(1000, answers);
+}
+
+TEST_F(QueryScheduleTest, ClockWrapBeforeTheLastGivesUp) {
+    SearchAcrossTheWrap(5000, answers);
 }
 
 TEST_F(QueryScheduleTest, NothingToDoBeforeAnySearch) {
