@@ -214,6 +214,7 @@ std::string UpToNul(std::string text) {
 // Each entry is a name of at most 79 non-blank characters, any white space (line
 // breaks included), then the value: the rest of that line, whatever its length.
 void LoadCollection(ConfigCollection &collection, const std::string &path) {
+    M_FinishInterruptedSave(path);
     const std::optional<std::string> contents = M_ReadRegularFile(path, MAX_CONFIG_FILE_SIZE);
     if (!contents) {
         return;

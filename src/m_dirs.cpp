@@ -20,17 +20,6 @@ constexpr const char LOCAL_PAGE_EXTENSION[] = ".html";
 
 std::string configuration_dir;
 
-// The per-user data directory, ending with the separator (SDL creates it when missing).
-std::optional<std::string> UserDataDir() {
-    char *pref_path = SDL_GetPrefPath("", "tamber-zarn");
-    if (pref_path == nullptr) {
-        return std::nullopt;
-    }
-    std::string dir = pref_path;
-    SDL_free(pref_path);
-    return dir;
-}
-
 std::string MusicPackReadme() {
     std::string text =
         "Extract music packs into this directory in .flac or .ogg format;\n"
@@ -79,6 +68,16 @@ std::optional<std::string> HelpBaseURL() {
 
 const std::string &config_dir = configuration_dir;
 
+std::optional<std::string> M_UserDataDir() {
+    char *pref_path = SDL_GetPrefPath("", "tamber-zarn");
+    if (pref_path == nullptr) {
+        return std::nullopt;
+    }
+    std::string dir = pref_path;
+    SDL_free(pref_path);
+    return dir;
+}
+
 void M_ChooseConfigDir() {
     configuration_dir = exe_dir;
     M_CreateDir(configuration_dir);
@@ -87,7 +86,7 @@ void M_ChooseConfigDir() {
     if (I_IsWritableDir(configuration_dir)) {
         return;
     }
-    if (std::optional<std::string> user_dir = UserDataDir()) {
+    if (std::optional<std::string> user_dir = M_UserDataDir()) {
         configuration_dir = std::move(*user_dir);
     } else {
         std::printf("M_ChooseConfigDir: SDL_GetPrefPath failed, config stays in %s\n",
@@ -119,7 +118,7 @@ void M_SetMusicPackDir() {
         return;  // the configuration file names one already
     }
 
-    const std::optional<std::string> user_dir = UserDataDir();
+    const std::optional<std::string> user_dir = M_UserDataDir();
     if (!user_dir) {
         std::printf("M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
         return;

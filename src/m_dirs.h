@@ -11,6 +11,10 @@
 // M_ChooseConfigDir.
 extern const std::string &config_dir;
 
+// The per-user data directory (music packs, an installed program's configuration),
+// ending with the separator and created when missing; nothing when SDL cannot give one.
+std::optional<std::string> M_UserDataDir();
+
 // Sets config_dir to exe_dir (created when missing; a failure is ignored) when this
 // process may write there (a build tree, a portable copy), else to the per-user data
 // directory that the music packs also use (an installed program).

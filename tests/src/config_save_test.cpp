@@ -180,7 +180,7 @@ TEST(ConfigSave, SaveAsLeavesTheRealFilesAndTheirPaths) {
     M_SaveConfigFiles();
     EXPECT_EQ(ReadFile("real.cfg"), "mouse_sensitivity             9\n");
     EXPECT_EQ(DirEntries(TestDir()),
-              (std::set<std::string>{"real.cfg", "real_extra.cfg", "tmp.cfg", "extratmp.cfg"}));
+              (std::set<std::string>{"real.cfg", "real_extra.cfg", "tmp.cfg", "extratmp.cfg", ".local"}));
 }
 
 TEST(ConfigSave, ReplacesTheFileALinkPointsToAndKeepsItsMode) {
@@ -242,7 +242,7 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
                   "fullscreen                    1\nautoload_path                 \"\"\n");
         EXPECT_EQ(ReadFile("plain"), "a regular file\n");
         EXPECT_EQ(DirEntries("folder"), std::set<std::string>{"inside.txt"});
-        EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg"}));
+        EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg", ".local"}));
         fs::remove("extra.cfg");
     }
 }
@@ -303,7 +303,9 @@ TEST(ConfigSave, HardLinkedFileIsRewrittenForEveryName) {
     EXPECT_EQ(ReadFile("other_name.cfg"), "mouse_sensitivity             5\n");
     EXPECT_EQ(Inode("main.cfg"), inode);
     EXPECT_EQ(fs::hard_link_count("main.cfg"), 2u);
-    EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"main.cfg", "other_name.cfg", "extra.cfg"}));
+    // No journal is left beside the file; ".local" holds the user's data directory.
+    EXPECT_EQ(DirEntries(TestDir()),
+              (std::set<std::string>{"main.cfg", "other_name.cfg", "extra.cfg", ".local"}));
 }
 
 // Copies left by saves that were killed are removed when the file is saved again;
@@ -336,7 +338,7 @@ TEST(ConfigSave, LeftoversOfEndedSavesAreRemoved) {
 
     EXPECT_TRUE(M_SaveConfigFilesAs("main.cfg", "extra.cfg"));
     std::set<std::string> expected = kept;
-    expected.insert("dir");
+    expected.insert({"dir", ".local"});
     EXPECT_EQ(DirEntries(TestDir()), expected);
     EXPECT_EQ(ReadFile("main.cfg"), "mouse_sensitivity             5\n");
 }
@@ -413,6 +415,8 @@ void SaveOntoFullDisk(const fs::path &dir) {
     const std::string previous_extra = "fullscreen                    1\n";
     WriteFile(dir / "main.cfg", previous_main);
     WriteFile(dir / "extra.cfg", previous_extra);
+    // A second name makes the main file's save a rewrite in place.
+    fs::create_hard_link(dir / "main.cfg", dir / "main-link.cfg");
 
     const int fd = open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -434,8 +438,11 @@ void SaveOntoFullDisk(const fs::path &dir) {
                           "\nFailed to save configuration file '" + (dir / "extra.cfg").string() +
                           "': " + reason + "\n");
     EXPECT_EQ(ReadFile(dir / "main.cfg"), previous_main);
+    EXPECT_EQ(ReadFile(dir / "main-link.cfg"), previous_main);
     EXPECT_EQ(ReadFile(dir / "extra.cfg"), previous_extra);
-    EXPECT_EQ(DirEntries(dir), (std::set<std::string>{"main.cfg", "extra.cfg", "filler"}));
+    EXPECT_EQ(DirEntries(dir), (std::set<std::string>{"main.cfg", "main-link.cfg", "extra.cfg", "filler"}));
+    // The journal that did not fit beside the file was made in the data directory and removed.
+    EXPECT_EQ(DirEntries(TestDir() / ".local" / "share" / "tamber-zarn"), std::set<std::string>{});
 }
 
 TEST(ConfigSave, FullDiskKeepsThePreviousFilesByteForByte) {
