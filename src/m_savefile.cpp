@@ -303,11 +303,11 @@ void FinishJournal(const std::string &target) {
         if (!journal_path) {
             continue;
         }
-        const std::optional<std::string> journal = M_ReadRegularFile(*journal_path, MAX_JOURNAL_SIZE);
-        if (!journal) {
+        const FileText journal = M_ReadUserFile(*journal_path, MAX_JOURNAL_SIZE);
+        if (journal.status != FileText::READ) {
             continue;
         }
-        const std::optional<JournalEntry> entry = ParseJournal(*journal);
+        const std::optional<JournalEntry> entry = ParseJournal(journal.text);
         // A journal in the data directory is found by a hash of the path: it must name it.
         const bool for_target =
             entry && (journal_path == places.beside || entry->target == AbsolutePath(target));
