@@ -31,10 +31,9 @@ std::string MusicPackReadme() {
     return text;
 }
 
-// The offline help pages: those installed with the program (beside its directory as
-// the install rules place them), else the source tree's when the program runs from
-// the build tree; the paths are given by the build.
-std::optional<std::filesystem::path> OfflineHelpDir() {
+// The help pages installed with the program, beside its directory as the install rules
+// place them: found only when the program runs from an installed prefix.
+std::optional<std::filesystem::path> InstalledHelpDir() {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path installed =
@@ -42,6 +41,17 @@ std::optional<std::filesystem::path> OfflineHelpDir() {
     if (!error && fs::is_directory(installed, error)) {
         return installed;
     }
+    return std::nullopt;
+}
+
+// The offline help pages: those installed with the program, else the source tree's when
+// the program runs from the build tree; the paths are given by the build.
+std::optional<std::filesystem::path> OfflineHelpDir() {
+    namespace fs = std::filesystem;
+    if (std::optional<fs::path> installed = InstalledHelpDir()) {
+        return installed;
+    }
+    std::error_code error;
     if (fs::equivalent(exe_dir, TAMBER_BUILD_TREE_DIR, error) &&
         fs::is_directory(TAMBER_SOURCE_HELP_DIR, error)) {
         return fs::path(TAMBER_SOURCE_HELP_DIR);
@@ -80,11 +90,14 @@ std::optional<std::string> M_UserDataDir() {
 
 void M_ChooseConfigDir() {
     configuration_dir = exe_dir;
-    M_CreateDir(configuration_dir);
-    // An installed program's directory belongs to the system: its users' files go to
-    // their own data directory instead.
-    if (I_IsWritableDir(configuration_dir)) {
-        return;
+    // An installed program's directory belongs to the system, whoever runs it (root may
+    // write there too): its users' files go to their own data directory instead. A
+    // portable copy or the build tree keeps them beside it where this process may write.
+    if (!InstalledHelpDir()) {
+        M_CreateDir(configuration_dir);
+        if (I_IsWritableDir(configuration_dir)) {
+            return;
+        }
     }
     if (std::optional<std::string> user_dir = M_UserDataDir()) {
         configuration_dir = std::move(*user_dir);
