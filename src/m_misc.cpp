@@ -167,6 +167,20 @@ FileText M_ReadUserFile(const std::string &path, std::size_t max_length) {
     return result;
 }
 
+std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info;
+    FileText file{FileText::REFUSED, "", ""};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        file = ReadOpenFile(fd, max_length);
+    }
+    close(fd);
+    return file.status == FileText::READ ? std::optional(std::move(file.text)) : std::nullopt;
+}
+
 std::optional<std::string> M_ReadFileStart(const std::string &path, std::size_t length) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -45,6 +45,11 @@ struct FileText {
 // directory or another kind of file, or a failed open or read.
 FileText M_ReadUserFile(const std::string &path, std::size_t max_length);
 
+// The whole content of the regular file at path, opened without waiting; nothing when it
+// cannot be opened, is not a regular file (a FIFO, device or directory) or holds more
+// than max_length bytes.
+std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length);
+
 // The first length bytes of the regular file at path (fewer when it is shorter),
 // opened without waiting; nothing for anything else (a FIFO, a device) or a failure.
 std::optional<std::string> M_ReadFileStart(const std::string &path, std::size_t length);
