@@ -3,6 +3,7 @@
 // The whole text-mode toolkit: screen, input, drawing, the widget model, tables,
 // windows, the desktop and event loop, and every general widget kind.
 
+#include "ts_action_menu.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_conditional.h"

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "dialog_steps.h"
+#include "display.h"
 #include "headless_screen.h"
+#include "isolation.h"
 #include "joystick.h"
 #include "joystick_support.h"
+#include "keyboard.h"
+#include "launch_support.h"
 #include "m_controls.h"
 #include "mainmenu.h"
 #include "screen_text.h"
@@ -20,6 +24,7 @@
 #include "ts_dropdown.h"
 #include "ts_joybinput.h"
 #include "ts_window.h"
+#include "warp.h"
 
 using tamber_test::FindWidget;
 using tamber_test::FocusedLeaf;
@@ -33,7 +38,8 @@ namespace {
 constexpr int ZARN = 0;
 
 // Button numbers of the virtual game controller's mapping.
-constexpr int A = 0, B = 1, Y = 3, DPAD_UP = 11, DPAD_DOWN = 12, DPAD_RIGHT = 14;
+constexpr int A = 0, B = 1, X = 2, Y = 3, START = 6, DPAD_UP = 11, DPAD_DOWN = 12, DPAD_LEFT = 13,
+              DPAD_RIGHT = 14;
 
 std::string Top() {
     TS_Window *top = TS_GetActiveWindow();
@@ -60,6 +66,21 @@ class GamepadNavigationTest : public testing::Test {
         return target->focused != 0;
     }
 
+    // Y, then the action of that label in the menu Y opens, with A.
+    bool ChooseAction(const std::string &label) {
+        pad_.Click(Y);
+        TS_Window *menu = TS_GetActiveWindow();
+        if (Top() != "Actions") {
+            return false;
+        }
+        auto *button = FindWidget<TS_Button>(menu, [&](TS_Button *b) { return b->label == label; });
+        if (button == nullptr || !FocusWithDPad(menu, button)) {
+            return false;
+        }
+        pad_.Click(A);
+        return true;
+    }
+
     tamber_test::HeadlessScreen screen_;
     tamber_test::ControllerSubsystems subsystems_;
     VirtualController pad_{{.name = "Pad", .gamepad = true, .axes = 6, .buttons = 15, .hats = 0}};
@@ -68,6 +89,75 @@ class GamepadNavigationTest : public testing::Test {
 template <typename Kind>
 Kind *Labelled(TS_Widget *window, const std::string &label) {
     return FindWidget<Kind>(window, [&](Kind *widget) { return widget->label == label; });
+}
+
+// The bottom row of the active window's frame: its action bar.
+std::string ActionBar() {
+    TS_Window *window = TS_GetActiveWindow();
+    TS_DrawDesktop();
+    const int row = window->window_y + static_cast<int>(window->window_h) - 2;
+    return tamber_test::ScreenText(row);
+}
+
+// Y opens the active window's actions as a menu; each action bound to a letter, which
+// no button gives, acts from there as its key does.
+TEST_F(GamepadNavigationTest, EveryLetterActionThroughTheActionMenu) {
+    struct Case {
+        void (*open)(TS_Widget *, void *);
+        const char *action;
+        const char *opens;
+    };
+    const Case cases[] = {
+        {OpenDisplayDialog, "Advanced", "Advanced display options"},
+        {OpenSoundDialog, "Music Packs", "Error"},  // the test has no music pack folder
+        {OpenLevelWarpDialog, "Add WADs", "Add WADs"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        TS_Window *window = tamber_test::OpenDialog(c.open);
+        ASSERT_TRUE(ChooseAction(c.action)) << Screen();
+        EXPECT_EQ(Top(), c.opens);
+        EXPECT_EQ(TS_NumWindows(), 2) << "the menu is gone";
+        pad_.Click(B);
+        EXPECT_EQ(TS_GetActiveWindow(), window);
+        // B in the menu leaves it, choosing nothing.
+        pad_.Click(Y);
+        EXPECT_EQ(Top(), "Actions");
+        pad_.Click(B);
+        EXPECT_EQ(TS_GetActiveWindow(), window);
+        tamber_test::CloseWindows();
+    }
+}
+
+// The keyboard window's Test starts the (stand-in) game from the action menu.
+TEST_F(GamepadNavigationTest, TestFromTheActionMenuStartsTheGame) {
+    std::filesystem::copy_file(TAMBER_STANDIN_GAME, tamber_test::TestDir() / "tamber-zarn");
+    setenv("TAMBER_STANDIN_LOG", (tamber_test::TestDir() / "game.log").c_str(), 1);
+    tamber_test::StartProgramAs("tamber-zarn-setup");
+    TS_Window *window = tamber_test::OpenDialog(OpenKeyboardDialog);
+    ASSERT_TRUE(ChooseAction("Test")) << Screen();
+    EXPECT_EQ(launch_test::LogValues("line").front(), "-testcontrols");
+    EXPECT_EQ(TS_GetActiveWindow(), window);
+}
+
+// While the pad is in use the bar names its buttons; a key or a click names keys again.
+TEST_F(GamepadNavigationTest, TheActionBarNamesThePadsButtonsWhileThePadIsUsed) {
+    TS_Window *window = tamber_test::OpenDialog(OpenDisplayDialog);
+    ASSERT_NE(window, nullptr);
+    const std::string keyboard_bar = ActionBar();
+    EXPECT_NE(keyboard_bar.find("ESC=Close"), std::string::npos) << keyboard_bar;
+    EXPECT_NE(keyboard_bar.find("A=Advanced"), std::string::npos) << keyboard_bar;
+    EXPECT_NE(keyboard_bar.find("ENTER=Select"), std::string::npos) << keyboard_bar;
+
+    pad_.Click(DPAD_DOWN);
+    const std::string pad_bar = ActionBar();
+    EXPECT_NE(pad_bar.find(" B=Close "), std::string::npos) << pad_bar;
+    EXPECT_NE(pad_bar.find(" A=Advanced "), std::string::npos) << pad_bar;
+    EXPECT_NE(pad_bar.find(" A=Select "), std::string::npos) << pad_bar;
+    EXPECT_EQ(pad_bar.find("ESC"), std::string::npos) << pad_bar;
+
+    tamber_test::PressKey(SDL_SCANCODE_UP);
+    EXPECT_EQ(ActionBar(), keyboard_bar);
 }
 
 TEST_F(GamepadNavigationTest, TheMainMenuWithDPadAAndB) {
