@@ -15,6 +15,7 @@
 #include "ts_inputbox.h"
 #include "ts_keys.h"
 #include "ts_label.h"
+#include "ts_onscreen_keyboard.h"
 #include "ts_radiobutton.h"
 #include "ts_screen.h"
 #include "ts_scrollpane.h"

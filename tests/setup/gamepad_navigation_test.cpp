@@ -16,13 +16,18 @@
 #include "launch_support.h"
 #include "m_controls.h"
 #include "mainmenu.h"
+#include "mouse.h"
+#include "multiplayer.h"
+#include "onscreen_typing.h"
 #include "screen_text.h"
 #include "sound.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_desktop.h"
 #include "ts_dropdown.h"
+#include "ts_inputbox.h"
 #include "ts_joybinput.h"
+#include "ts_spinctrl.h"
 #include "ts_window.h"
 #include "warp.h"
 
@@ -258,6 +263,67 @@ TEST_F(GamepadNavigationTest, TheButtonPromptHasThePadUntilItCloses) {
         pad_.Click(B);
         EXPECT_EQ(TS_NumWindows(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The player name typed with the pad on the on-screen keyboard and saved; B there keeps
+// the name.
+TEST_F(GamepadNavigationTest, APlayerNameTypedOnTheScreenKeyboardAndSaved) {
+    std::string &name = tamber_test::StringVariable("player_name");
+    name = "Bo";
+    TS_Window *window = tamber_test::OpenDialog(OpenMultiplayerConfigDialog);
+    auto *box = FindWidget<TS_InputBox>(window, [&](TS_InputBox *b) { return b->string_variable == &name; });
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(FocusWithDPad(window, box));
+
+    pad_.Click(A);
+    tamber_test::TypeOnScreen(pad_, 'x');
+    pad_.Click(B);
+    EXPECT_EQ(name, "Bo");
+    EXPECT_EQ(TS_GetActiveWindow(), window);
+
+    pad_.Click(A);
+    pad_.Click(X);
+    pad_.Click(X);
+    pad_.Click(Y);
+    tamber_test::TypeOnScreen(pad_, 'A');
+    pad_.Click(Y);
+    tamber_test::TypeOnScreen(pad_, 'd');
+    tamber_test::TypeOnScreen(pad_, 'a');
+    pad_.Click(START);
+    EXPECT_EQ(TS_GetActiveWindow(), window);
+    M_SaveConfigFilesAs("saved-main.cfg", "saved-extra.cfg");
+    const std::string saved =
+        tamber_test::ReadFile("saved-main.cfg") + tamber_test::ReadFile("saved-extra.cfg");
+    EXPECT_NE(saved.find("\nplayer_name                   \"Ada\"\n"), std::string::npos) << saved;
+}
+
+// A speed stepped with the D-pad; an edit begun with A and left with B keeps the value.
+TEST_F(GamepadNavigationTest, ASpeedSteppedWithTheDPad) {
+    TS_Window *window = tamber_test::OpenDialog(OpenMouseDialog);
+    auto *speed =
+        FindWidget<TS_SpinControl>(window, [](TS_SpinControl *s) { return s->int_variable != nullptr; });
+    ASSERT_NE(speed, nullptr);
+    *speed->int_variable = 5;
+    ASSERT_TRUE(FocusWithDPad(window, speed));
+    pad_.Click(DPAD_RIGHT);
+    pad_.Click(DPAD_RIGHT);
+    EXPECT_EQ(*speed->int_variable, 7);
+    pad_.Click(DPAD_LEFT);
+    EXPECT_EQ(*speed->int_variable, 6);
+
+    pad_.Click(A);
+    pad_.Click(DPAD_UP);
+    pad_.Click(B);
+    EXPECT_EQ(*speed->int_variable, 6);
+    EXPECT_EQ(TS_GetActiveWindow(), window);
+    pad_.Click(A);
+    pad_.Click(DPAD_UP);
+    pad_.Click(A);
+    EXPECT_EQ(*speed->int_variable, 7);
 }
 
 }  // namespace
