@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "dialog_steps.h"
@@ -324,6 +325,95 @@ TEST_F(GamepadNavigationTest, ASpeedSteppedWithTheDPad) {
     pad_.Click(DPAD_UP);
     pad_.Click(A);
     EXPECT_EQ(*speed->int_variable, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Pads plugged in and out while the gamepad windows wait for a press.
+class HotPlugTest : public testing::Test {
+  protected:
+    using Pad = std::unique_ptr<VirtualController>;
+
+    void SetUp() override {
+        ASSERT_TRUE(screen_.ok());
+        ASSERT_TRUE(subsystems_.ok());
+        tamber_test::BindForGame(ZARN);
+    }
+    void TearDown() override { tamber_test::CloseWindows(); }
+
+    static Pad Plug(const char *name) {
+        auto pad = std::make_unique<VirtualController>(
+            VirtualController::Desc{.name = name, .gamepad = true, .axes = 6, .buttons = 15, .hats = 0});
+        Step();
+        return pad;
+    }
+    static void Unplug(Pad &pad) {
+        pad.reset();
+        Step();
+    }
+
+    tamber_test::HeadlessScreen screen_;
+    tamber_test::ControllerSubsystems subsystems_;
+};
+
+// The selection takes a press from a pad plugged in after it opened, at the device index
+// it has then.
+TEST_F(HotPlugTest, APadPluggedInWhileTheSelectionWaitsIsPicked) {
+    Pad first = Plug("Pad");
+    ASSERT_TRUE(first->ok());
+    tamber_test::OpenDialog(OpenJoystickDialog);
+    first->Click(A);
+    ASSERT_EQ(Top(), "Gamepad/Joystick calibration");
+
+    Unplug(first);
+    Pad later = Plug("Later pad");
+    ASSERT_TRUE(later->ok());
+    later->Click(A);
+    EXPECT_EQ(Top(), "Gamepad/Joystick configuration");
+    EXPECT_EQ(joystick_guid, later->Guid());
+    EXPECT_EQ(joystick_index, later->index());
+    EXPECT_EQ(joystick_index, 0);
+}
+
+// The button prompt takes presses of the configured pad alone, follows it when it is
+// plugged back in, and closes on another pad's B.
+TEST_F(HotPlugTest, TheButtonPromptFollowsTheConfiguredPad) {
+    Pad pad = Plug("Pad");
+    Pad other = Plug("Other pad");
+    ASSERT_TRUE(pad->ok() && other->ok());
+    use_joystick = 1;
+    use_gamepad = 1;
+    gamepad_type = 1;
+    joystick_index = pad->index();
+    joystick_guid = pad->Guid();
+    const std::string guid = joystick_guid;
+    TS_Window *window = tamber_test::OpenDialog(OpenJoystickDialog);
+    auto *fire = FindWidget<TS_JoystickButtonInput>(
+        window, [](TS_JoystickButtonInput *input) { return input->variable == &joyb_fire; });
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(tamber_test::MoveFocusTo(window, fire, SDL_SCANCODE_RIGHT));
+
+    tamber_test::PressKey(SDL_SCANCODE_RETURN);
+    ASSERT_NE(fire->prompt, nullptr);
+    other->Click(X);
+    EXPECT_NE(fire->prompt, nullptr) << "another pad's press is not taken";
+
+    Unplug(pad);
+    pad = Plug("Pad");
+    ASSERT_EQ(pad->Guid(), guid);
+    pad->Click(X);
+    EXPECT_EQ(fire->prompt, nullptr);
+    EXPECT_EQ(PhysicalButton(joyb_fire), X);
+    EXPECT_EQ(joystick_index, pad->index());
+
+    tamber_test::PressKey(SDL_SCANCODE_RETURN);
+    ASSERT_NE(fire->prompt, nullptr);
+    other->Click(B);
+    EXPECT_EQ(fire->prompt, nullptr);
+    EXPECT_EQ(TS_GetActiveWindow(), window);
+    EXPECT_EQ(PhysicalButton(joyb_fire), X);
 }
 
 }  // namespace
