@@ -6,6 +6,7 @@
 
 #include "ts_draw.h"
 #include "ts_input.h"
+#include "ts_onscreen_keyboard.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
 
@@ -75,8 +76,10 @@ int ParseInt(const char *text) {
     return static_cast<int>(value);
 }
 
-void StartEditing(TS_InputBox *box) {
-    if (IsIntBox(box)) {
+// Typing a number starts from an empty field; the on-screen keyboard, where a digit
+// takes several presses, starts from the value (from_value).
+void StartEditing(TS_InputBox *box, bool from_value = false) {
+    if (IsIntBox(box) && !from_value) {
         box->buffer.clear();
     } else {
         RefreshBuffer(box);
@@ -132,6 +135,22 @@ void AddCodePoint(TS_InputBox *box, unsigned int c) {
     box->buffer.append(encoded, TS_EncodeUTF8(encoded, c));
 }
 
+// A game controller has no keys to type with: the box is edited through an on-screen
+// keyboard. Its window takes the focus before editing starts, so that the box does not
+// confirm on losing it; the controller moves over the keyboard, not typing text.
+void EditOnScreen(TS_InputBox *box) {
+    TS_OpenOnScreenKeyboard(box, &box->buffer, IsIntBox(box) ? TS_ONSCREEN_NUMBER : TS_ONSCREEN_TEXT);
+    StartEditing(box, true);
+    TS_SetInputMode(TS_INPUT_NORMAL);
+}
+
+// The controller's left and right step a number by one.
+void StepNumber(TS_InputBox *box, int direction) {
+    const long long value = static_cast<long long>(*box->int_variable) + direction;
+    *box->int_variable = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    TS_EmitSignal(box, "changed");
+}
+
 void InputBoxSizeCalc(TS_Widget *widget) {
     auto *box = static_cast<TS_InputBox *>(widget);
     // One column more than the text for the cursor.
@@ -182,7 +201,15 @@ int InputBoxKeyPress(TS_Widget *widget, KeyCode key) {
     auto *box = static_cast<TS_InputBox *>(widget);
     if (!box->editing) {
         if (key == KC_ENTER) {
-            StartEditing(box);
+            if (TS_LastInputFromGamepad()) {
+                EditOnScreen(box);
+            } else {
+                StartEditing(box);
+            }
+            return 1;
+        }
+        if ((key == KC_LEFT || key == KC_RIGHT) && IsIntBox(box) && TS_LastInputFromGamepad()) {
+            StepNumber(box, key == KC_LEFT ? -1 : 1);
             return 1;
         }
         if ((key == KC_BACKSPACE || key == KC_DEL) && !IsIntBox(box)) {
