@@ -10,15 +10,15 @@
 //   FirstRowWithSlowNames   - ms from opening the Internet list to its first row, when
 //                             the master lists three names whose name server never
 //                             answers (5 s each) ahead of two that resolve at once
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,8 +221,8 @@ void BM_FirstRowWithSlowNames(benchmark::State &state) {
     Peers servers, master;
     if (!UseSilentNameServer(dir) || !servers.Start({"server", "--port", "2351", "--port", "2352"}) ||
         !master.Start({"master", "--port", "2360", "--server", "slow1.example:2351", "--server",
-                       "slow2.example:2351", "--server", "slow3.example:2351", "--server", "fast1.example:2351",
-                       "--server", "fast2.example:2352"})) {
+                       "slow2.example:2351", "--server", "slow3.example:2351", "--server",
+                       "fast1.example:2351", "--server", "fast2.example:2352"})) {
         state.SkipWithError("cannot set up the name server or query-peer");
         return;
     }

@@ -23,14 +23,12 @@ struct LookupPool {
     std::condition_variable wake;
     std::deque<std::shared_ptr<NetHostLookup>> waiting;
     int workers = 0;
-    int idle = 0;                  // workers waiting for a lookup
-    int resolving = 0;             // workers inside getaddrinfo
-    int abandoned_resolving = 0;   // of those, lookups nobody wants any more
+    int idle = 0;                 // workers waiting for a lookup
+    int resolving = 0;            // workers inside getaddrinfo
+    int abandoned_resolving = 0;  // of those, lookups nobody wants any more
 
     // A waiting lookup may begin: fewer than NET_LOOKUP_WORKERS wanted ones run.
-    bool MayBegin() const {
-        return !waiting.empty() && resolving - abandoned_resolving < NET_LOOKUP_WORKERS;
-    }
+    bool MayBegin() const { return !waiting.empty() && resolving - abandoned_resolving < NET_LOOKUP_WORKERS; }
 };
 
 std::shared_ptr<LookupPool> lookup_pool = std::make_shared<LookupPool>();
@@ -90,7 +88,8 @@ void QueueForWorker(std::shared_ptr<NetHostLookup> lookup) {
     {
         std::lock_guard lock(lookup_pool->mutex);
         lookup_pool->waiting.push_back(std::move(lookup));
-        more_workers = lookup_pool->MayBegin() && static_cast<int>(lookup_pool->waiting.size()) > lookup_pool->idle &&
+        more_workers = lookup_pool->MayBegin() &&
+                       static_cast<int>(lookup_pool->waiting.size()) > lookup_pool->idle &&
                        lookup_pool->workers < MAX_WORKER_THREADS;
         if (more_workers) {
             ++lookup_pool->workers;
@@ -134,8 +133,9 @@ void NET_AbandonHostLookup(NetHostLookup &lookup) {
     }
     lookup.abandoned = true;
     std::deque<std::shared_ptr<NetHostLookup>> &waiting = lookup_pool->waiting;
-    const auto queued = std::find_if(waiting.begin(), waiting.end(),
-                                     [&](const std::shared_ptr<NetHostLookup> &w) { return w.get() == &lookup; });
+    const auto queued =
+        std::find_if(waiting.begin(), waiting.end(),
+                     [&](const std::shared_ptr<NetHostLookup> &w) { return w.get() == &lookup; });
     if (queued != waiting.end()) {
         waiting.erase(queued);
     } else if (lookup.outcome.load(std::memory_order_acquire) == NET_LOOKUP_RUNNING) {

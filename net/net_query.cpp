@@ -96,8 +96,9 @@ void SendNextQuery() {
         return;
     }
     for (QueryEntry &entry : entries) {
-        const bool due = entry.state == QUERY_TARGET_QUEUED || (entry.state == QUERY_TARGET_QUERIED &&
-                                                                MsSince(entry.query_time, now) > QUERY_RESEND_MS);
+        const bool due =
+            entry.state == QUERY_TARGET_QUEUED ||
+            (entry.state == QUERY_TARGET_QUERIED && MsSince(entry.query_time, now) > QUERY_RESEND_MS);
         if (due) {
             // A query that cannot leave (no route, a bad port) will never be answered.
             entry.state = SendQuery(entry) ? QUERY_TARGET_QUERIED : QUERY_TARGET_NO_RESPONSE;

@@ -45,8 +45,8 @@ TEST_F(NetLookupTest, NumericAddressIsSettledWithoutTheResolver) {
         const char *text;
         bool found;
     };
-    const Case cases[] = {{"127.0.0.1:2351", true}, {"10.1.2.3", true}, {"192.0.2.7:1", true}, {"", false},
-                          {":2342", false}};
+    const Case cases[] = {
+        {"127.0.0.1:2351", true}, {"10.1.2.3", true}, {"192.0.2.7:1", true}, {"", false}, {":2342", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         NetAddress *addr = nullptr;

@@ -96,7 +96,8 @@ TEST_F(QueryLanTest, BroadcastWithoutRouteEndsTheSearch) {
     EXPECT_FALSE(StepAt(2100));
 }
 
-// Thousands of forged answers to one broadcast: the search holds at most 1024 servers, the genuine server is listed, and the search ends on schedule.
+// Thousands of forged answers to one broadcast: the search holds at most 1024 servers, the genuine server is
+// listed, and the search ends on schedule.
 TEST_F(QueryLanTest, ForgedAnswersStopAtTheCap) {
     PeerProcess server("server", {"server", "--description", "genuine"});
     ASSERT_TRUE(server.ready());

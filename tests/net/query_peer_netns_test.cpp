@@ -251,20 +251,22 @@ TEST_F(QueryPeerTest, EveryDatagramOfTheMasterListAddsItsServers) {
         ASSERT_TRUE(master.WaitForLog("sent 3", c.datagrams));
         EXPECT_EQ(master.LogLines("sent 3").size(), c.datagrams);
         tamber_test::RawSocket stranger;
-        stranger.SendTo(NET_SDL_LocalPort(), "\x00\x03"
-                                             "127.3.0.1:2342\0"s);
+        stranger.SendTo(NET_SDL_LocalPort(),
+                        "\x00\x03"
+                        "127.3.0.1:2342\0"s);
         // The first listed server answers (before its query): once that is reported, the
         // datagrams before it have been handled.
         tamber_test::RawSocket first_listed(2342, 0x7f010001);
         ASSERT_TRUE(first_listed.bound());
-        first_listed.SendTo(NET_SDL_LocalPort(), "\x00\x0E"
-                                                 "7.0.0\0\x00\x01\x04\x02\x00"
-                                                 "first\0\x01LARKSPIRE_ZARN_0\0"s);
+        first_listed.SendTo(NET_SDL_LocalPort(),
+                            "\x00\x0E"
+                            "7.0.0\0\x00\x01\x04\x02\x00"
+                            "first\0\x01LARKSPIRE_ZARN_0\0"s);
         ASSERT_TRUE(StepUntilReported(1));
         EXPECT_EQ(reported[0].address, "127.1.0.1");
         ASSERT_EQ(NET_NumQueryEntries(), 1 + c.servers);
-        for (const auto &[index, text] : {std::pair{1, "127.1.0.1"}, {250, "127.1.0.250"}, {251, "127.1.1.1"},
-                                          {1024, "127.1.4.24"}}) {
+        for (const auto &[index, text] :
+             {std::pair{1, "127.1.0.1"}, {250, "127.1.0.250"}, {251, "127.1.1.1"}, {1024, "127.1.4.24"}}) {
             EXPECT_EQ(std::string(NET_AddressText(NET_QueryEntryAt(index)->address)), text);
         }
         start += 1000;
@@ -306,8 +308,9 @@ TEST_F(QueryPeerTest, SlowNamesDoNotHoldUpTheOthers) {
     ASSERT_TRUE(StepUntilReported(1));
     SetNow(150);
     ASSERT_TRUE(StepUntilReported(2));
-    EXPECT_EQ(reported[0].address, "127.0.0.1:2351");
-    EXPECT_EQ(reported[1].address, "127.0.0.1:2352");
+    // Each joins the search when its own lookup ends, whichever ends first.
+    EXPECT_EQ((std::set<std::string>{reported[0].address, reported[1].address}),
+              (std::set<std::string>{"127.0.0.1:2351", "127.0.0.1:2352"}));
     EXPECT_EQ(NET_HostLookupsResolving(), 3);
     const std::set<std::string> slow = {"slow1.example", "slow2.example", "slow3.example"};
     EXPECT_TRUE(StepUntil([&] { return resolver.Names() == slow; }));

@@ -61,7 +61,6 @@ class QueryScheduleTest : public testing::Test {
     }
 
   protected:
-
     // One step at the given clock value.
     bool StepAt(int ms) {
         FakeTransport::SetNow(ms);
@@ -548,7 +547,8 @@ TEST_F(QueryScheduleTest, ListAfterTheSearchAddsNothing) {
 TEST_F(QueryScheduleTest, MasterListsStopAt1024Servers) {
     std::vector<std::string> names;
     for (int i = 0; i < 1100; ++i) {
-        names.push_back("m" + std::to_string(i));
+        const std::string index = std::to_string(i);  // not a temporary: GCC 12 warns falsely
+        names.push_back("m" + index);
     }
     FakeTransport::resolvable.insert(names.begin(), names.end());
     FakeTransport::slow = {"m0", "m1"};
@@ -575,7 +575,8 @@ TEST_F(QueryScheduleTest, BroadcastAnswersStopAt1024Servers) {
     ASSERT_TRUE(StepAt(50));
     const int forged = 1024 + 100;
     for (int i = 0; i < forged; ++i) {
-        FakeTransport::Deliver("f" + std::to_string(i), Answer("forged"));
+        const std::string index = std::to_string(i);  // not a temporary: GCC 12 warns falsely
+        FakeTransport::Deliver("f" + index, Answer("forged"));
     }
     for (int i = 0; i < forged; ++i) {
         ASSERT_TRUE(StepAt(60));

@@ -22,7 +22,8 @@ class SilentResolver {
   public:
     explicit SilentResolver(int timeout_s = 1, const std::string &hosts = "") {
         const std::filesystem::path conf = TestDir() / "resolv.conf";
-        WriteFile(conf, "nameserver 127.0.0.1\noptions timeout:" + std::to_string(timeout_s) + " attempts:1\n");
+        WriteFile(conf,
+                  "nameserver 127.0.0.1\noptions timeout:" + std::to_string(timeout_s) + " attempts:1\n");
         fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -74,9 +75,10 @@ class SilentResolver {
             // The question's name follows the 12-byte header as length-prefixed labels.
             std::string name;
             for (ssize_t pos = 12; pos < got && buffer[pos] != 0; pos += buffer[pos] + 1) {
-                name += (name.empty() ? "" : ".") +
-                        std::string(reinterpret_cast<char *>(buffer + pos + 1),
-                                    std::min<std::size_t>(buffer[pos], static_cast<std::size_t>(got - pos - 1)));
+                name +=
+                    (name.empty() ? "" : ".") +
+                    std::string(reinterpret_cast<char *>(buffer + pos + 1),
+                                std::min<std::size_t>(buffer[pos], static_cast<std::size_t>(got - pos - 1)));
             }
             names_.insert(name);
         }

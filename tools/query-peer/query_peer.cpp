@@ -11,7 +11,8 @@
 // A server answers each query (type 13) with a type-14 answer built from its options;
 // a master answers each list query (type 2) with its --server addresses, then N more
 // (127.1.0.1:2342, 127.1.0.2:2342, ... as for --hosts) for --listed N, as type-3 lists of
-// at most 1500 bytes each (as many datagrams as that takes), and ignores type 11. --silent N ignores the first N queries. Each
+// at most 1500 bytes each (as many datagrams as that takes), and ignores type 11. --silent N ignores the
+// first N queries. Each
 // --hosts N makes a server stand for N more servers at once: each query is also answered
 // from N loopback addresses 127.1.0.1, 127.1.0.2, ... (any port), one every US
 // microseconds with --spread US (else all at once). Each
