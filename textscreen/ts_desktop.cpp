@@ -4,7 +4,8 @@
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
 //   wait               - the periodic callback's period, while an opener runs a short
-//                        poll, or without limit
+//                        poll, or without limit; none when a wake-up came meanwhile and
+//                        the callback is due at once
 #include "ts_desktop.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ts_action_menu.h"
 #include "ts_draw.h"
 #include "ts_input.h"
 #include "ts_opener.h"
@@ -105,6 +107,12 @@ bool ShowFailedHelp() {
 void DesktopFallback(KeyCode key) {
     if (key == KC_F1 || (key == KC_MOUSE_LEFT && MouseOnHelpHint())) {
         OpenHelp();
+    } else if (key == KC_F2 && TS_LastInputFromGamepad()) {
+        // The controller's Y, where the window has no use for it: its actions as a menu.
+        TS_Window *active = TS_GetActiveWindow();
+        if (active != nullptr && active != TS_ActionMenu()) {
+            TS_OpenActionMenu(active);
+        }
     }
 }
 
@@ -312,9 +320,14 @@ void TS_RunEventLoop() {
         }
         redraw = false;
         TS_SleepFunction sleep = desktop.sleep_function != nullptr ? desktop.sleep_function : TS_Sleep;
+        // A wake-up read while dispatching would not end the wait: the callback runs at once.
+        const bool woken = TS_TakeWakeUp() != 0;
         if (desktop.periodic_callback != nullptr) {
-            // A period of 0 would wait without limit and starve the callback.
-            sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+            if (!woken) {
+                // A period of 0 would wait without limit and starve the callback.
+                sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+                TS_TakeWakeUp();  // the callback about to run answers what ended the wait
+            }
             if (desktop.periodic_callback != nullptr) {
                 desktop.periodic_callback(desktop.periodic_callback_data);
                 redraw = true;
