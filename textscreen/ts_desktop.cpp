@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,16 +43,6 @@ bool MouseOnHelpHint() {
     return y == 0 && x >= HELP_HINT_X;
 }
 
-bool HaveGraphicalSession() {
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char *value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Without a graphical session the desktop's opener has nowhere to show the page (and a
 // text browser it might pick would fight us for the terminal): the user is told where
 // the page is instead, the address broken into lines that fit a window.
@@ -71,7 +60,7 @@ void OpenHelp() {
     if (active == nullptr || !active->help_url) {
         return;
     }
-    if (HaveGraphicalSession()) {
+    if (TS_HaveGraphicalSession()) {
         // The desktop's opener runs without a shell; its result is of no use to us.
         SDL_OpenURL(active->help_url->c_str());
     } else {
@@ -207,6 +196,7 @@ void TS_SetDesktopTitle(const char *title) {
 void TS_DrawDesktop() {
     TS_WindowDestructionHold hold;
     TS_InitClipArea();
+    TS_ForgetFocusCell();
 
     unsigned char *screen = TS_GetScreenData();
     if (screen == nullptr) {
@@ -238,6 +228,12 @@ void TS_DrawDesktop() {
         }
     }
 
+    TS_ScreenFocus focus = {TS_FocusCell(), {}};
+    if (const TS_Window *active = TS_GetActiveWindow(); active != nullptr) {
+        focus.window = {active->window_x, active->window_y, static_cast<int>(active->window_w),
+                        static_cast<int>(active->window_h)};
+    }
+    TS_SetScreenFocus(focus);
     TS_UpdateScreen();
 }
 
