@@ -579,6 +579,10 @@ void SetColor(int index, SDL_Color color) {
         return;
     }
     terminal.palette[index] = color;
+    if (!has_colors()) {
+        ResetPairs();
+        return;
+    }
     int nearest = TS_NearestTerminalColor(color, COLORS);
     if (COLORS < 256 && nearest == COLOR_BLACK && index != TS_COLOR_BLACK) {
         // A dark shade (the windows' dark blue) keeps its basic colour rather than

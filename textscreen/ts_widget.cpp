@@ -9,9 +9,8 @@
 
 namespace {
 
-// The deepest focused widget drawn since the last window began drawing: the windows
-// below the active one hold no focus, so after a desktop drawing this is the focused
-// widget of the active window. The pointer is only compared, never followed.
+// The deepest focused widget drawn since the desktop's drawing began: only the active
+// window's widgets hold the focus. The pointer is only compared, never followed.
 struct FocusRecord {
     const TS_Widget *widget = nullptr;
     TS_ScreenCell cell = {-1, -1};
@@ -84,9 +83,6 @@ void TS_CalcWidgetSize(TS_Widget *widget) {
 
 void TS_DrawWidget(TS_Widget *widget) {
     TS_WindowDestructionHold hold;
-    if (widget->parent == nullptr) {
-        focus_record = {};  // a window: what was drawn below it is covered
-    }
     if (widget->focused) {
         focus_record = {widget, {widget->x, widget->y}, false};
     }
