@@ -534,6 +534,9 @@ bool Open() {
     }
     if (has_colors()) {
         start_color();
+        // Blank cells outside the screen keep the terminal's own colours, so that
+        // clearing it needs no spaces sent.
+        use_default_colors();
     }
     mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED |
                   BUTTON_SHIFT | BUTTON_CTRL | BUTTON_ALT,
