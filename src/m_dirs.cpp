@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -17,6 +18,10 @@ namespace {
 constexpr const char MUSIC_PACK_PAGE[] = "wiki/index.php/Digital_music_packs";
 // A browser opens a local file by its extension.
 constexpr const char LOCAL_PAGE_EXTENSION[] = ".html";
+// Each local page's text form sits beside it under this extension.
+constexpr const char PAGE_TEXT_EXTENSION[] = ".txt";
+// Far above any page's text form, so that a stray file is not read whole.
+constexpr std::size_t MAX_PAGE_TEXT = 1 << 20;
 
 std::string configuration_dir;
 
@@ -147,4 +152,13 @@ std::optional<std::string> M_HelpPageURL(std::string_view page) {
         return std::nullopt;
     }
     return M_StringJoin(*base, page, base->starts_with("file://") ? LOCAL_PAGE_EXTENSION : "");
+}
+
+std::optional<std::string> M_HelpPageText(const std::string &url) {
+    std::optional<std::string> path = I_FileURLPath(url);
+    if (!path || !path->ends_with(LOCAL_PAGE_EXTENSION)) {
+        return std::nullopt;
+    }
+    path->replace(path->size() - std::strlen(LOCAL_PAGE_EXTENSION), std::string::npos, PAGE_TEXT_EXTENSION);
+    return M_ReadRegularFile(*path, MAX_PAGE_TEXT);
 }

@@ -29,3 +29,8 @@ void M_SetMusicPackDir();
 // set, else the offline pages' file:// address with the page's file name ("setup-sound.html"),
 // the same extension for any file:// base; nothing when no pages are found.
 std::optional<std::string> M_HelpPageURL(std::string_view page);
+
+// The text form of the help page at url (ts_pager.h), read from beside a file:// page
+// ("setup-sound.txt" for "setup-sound.html"); nothing for another address or when it is
+// missing or unreadable.
+std::optional<std::string> M_HelpPageText(const std::string &url);

@@ -75,6 +75,7 @@ for game in "${E2E_GAMES[@]}"; do
     done
     e2e_expect_eq "file://$HELP_PAGE" "$(sed -n "${opened}p" "$OPENED")" "$game: the address F1 opened"
     grep -q 'Main Menu' "$HELP_PAGE" || e2e_fail "$HELP_PAGE is not the main menu's page"
+    [ -f "${HELP_PAGE%.html}.txt" ] || e2e_fail "the text form of $HELP_PAGE is not installed"
 
     e2e_keys Escape Return
     e2e_wait_exit

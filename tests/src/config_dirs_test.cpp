@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "i_platform.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -274,3 +275,25 @@ TEST(MusicPackDir, MissingUserDirectoryIsReported) {
 }
 
 }  // namespace
+
+TEST(HelpPageText, ReadsTheTextFormBesideALocalPage) {
+    WriteFile("my help/page.html", "<h1>Page</h1>");
+    WriteFile("my help/page.txt", "Page\n\nText.\n");
+    WriteFile("my help/alone.html", "<h1>Alone</h1>");
+    const std::string dir = (TestDir() / "my help").string();
+    struct Case {
+        std::string url;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {I_FileURL(dir + "/page.html"), "Page\n\nText.\n"},
+        {I_FileURL(dir + "/alone.html"), std::nullopt},
+        {I_FileURL(dir + "/page.txt"), std::nullopt},
+        {I_FileURL(dir + "/page"), std::nullopt},
+        {"https://help.example.invalid/page.html", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(M_HelpPageText(c.url), c.text);
+    }
+}
