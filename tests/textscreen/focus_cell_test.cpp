@@ -80,6 +80,21 @@ TEST_F(FocusCellTest, AnInputBoxBeingEditedGivesItsEditPosition) {
     ExpectCell(box->x, box->y);
 }
 
+// A spin control's number is right-aligned: typing goes on just after it.
+TEST_F(FocusCellTest, ASpinControlBeingEditedGivesTheCellAfterItsNumber) {
+    TS_Window *window = tamber_test::NewBareWindow("Spin");
+    int value = 5;
+    TS_SpinControl *spin = TS_NewSpinControl(&value, 0, 100);
+    TS_AddWidget(window, spin);
+    TS_DrawDesktop();
+    ExpectCell(spin->x, spin->y);  // its left arrow
+    Press(SDL_SCANCODE_RETURN);
+    Press(SDL_SCANCODE_4);
+    ExpectCell(spin->x + static_cast<int>(spin->w) - 2, spin->y);
+    EXPECT_EQ(tamber_test::ScreenText(spin->x + static_cast<int>(spin->w) - 3, spin->y, 1), "4");
+    tamber_test::CloseWindows();  // while the value it confirms into lives
+}
+
 TEST_F(FocusCellTest, AnEmptyInputBoxGivesItsFirstCell) {
     TS_Window *window = tamber_test::NewBareWindow("Edit");
     std::string text;
