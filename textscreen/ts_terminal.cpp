@@ -633,8 +633,8 @@ void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool bl
         return;
     }
     // After a resize, and when pairs got other colours, every cell must be sent again.
-    const bool resized = LINES != terminal.drawn_lines || COLS != terminal.drawn_cols;
-    bool redraw_all = resized || terminal.palette_changed;
+    bool redraw_all =
+        LINES != terminal.drawn_lines || COLS != terminal.drawn_cols || terminal.palette_changed;
     if (redraw_all) {
         erase();
         // The first picture goes onto a terminal curses has just cleared.
@@ -733,13 +733,11 @@ KeyCode ReadKey(TS_InputMode mode) {
     return -1;
 }
 
-// The terminal reads as readable with no input to take and no byte waiting: end of file.
+// Called when poll() finds the terminal readable: with no byte waiting (or none that
+// can be counted any more), that is its end of file.
 bool AtEndOfFile() {
-    if (InputPending()) {
-        return false;
-    }
     int waiting = 0;
-    return ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
+    return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
 }
 
 void Wait(int timeout) {

@@ -210,6 +210,16 @@ void KeysTextAndClicks() {
     }
     pty.Expect(pty.Shown().find("\xe2\x96\x92") != std::string::npos, "glyph 0xB1 drawn as U+2592");
 
+    // A byte that is no character (curses takes it and reports nothing) is no end of
+    // the terminal: the program is still here after waiting.
+    std::thread typist([&pty] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the wait
+        pty.Type("\xff");
+    });
+    TS_Sleep(400);
+    typist.join();
+    pty.Expect(TS_GetChar() == -1, "a stray byte is no key");
+
     TS_Shutdown();
     pty.Finish();
 }
