@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ts_action_menu.h"
 #include "ts_draw.h"
 #include "ts_input.h"
 #include "ts_opener.h"
@@ -94,6 +95,12 @@ bool ShowFailedHelp() {
 void DesktopFallback(KeyCode key) {
     if (key == KC_F1 || (key == KC_MOUSE_LEFT && MouseOnHelpHint())) {
         OpenHelp();
+    } else if (key == KC_F2 && TS_LastInputFromGamepad()) {
+        // The controller's Y, where the window has no use for it: its actions as a menu.
+        TS_Window *active = TS_GetActiveWindow();
+        if (active != nullptr && active != TS_ActionMenu()) {
+            TS_OpenActionMenu(active);
+        }
     }
 }
 

@@ -59,6 +59,37 @@ TEST(ConfigDir, IsTheExecutableDirectoryAndIsCreated) {
     EXPECT_TRUE(fs::is_directory(install));
 }
 
+// A program that runs from an installed prefix (its help pages in share/ beside bin/)
+// keeps its users' files in their data directory even when it may write in bin/, as
+// root may; the same layout without the installed data is a portable copy.
+TEST(ConfigDir, AnInstalledProgramNeverSavesInItsDirectory) {
+    const fs::path prefix = TestDir() / "prefix";
+    const fs::path bin = prefix / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(prefix / "share" / "tamber-setup" / "help");
+    M_SetArgs({(bin / "tamber-zarn-setup").string()});
+    M_FindExecutableDir();
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, PrefDir().string() + "/");
+
+    int fullscreen = 0;
+    M_BindInt("fullscreen", &fullscreen);
+    M_UseConfigFileNames("default.cfg", "tamber-zarn.cfg");
+    M_SetArgs({(bin / "tamber-zarn-setup").string()});
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    M_LoadConfigFiles();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(M_SaveConfigFiles());
+    EXPECT_TRUE(fs::is_empty(bin));
+    EXPECT_TRUE(fs::exists(PrefDir() / "default.cfg"));
+    EXPECT_TRUE(fs::exists(PrefDir() / "tamber-zarn.cfg"));
+
+    fs::remove_all(prefix / "share");
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, bin.string() + "/");
+}
+
 // As root, permissions stop nothing: become the unprivileged user 65534 for the rest of
 // this (child) process, as setpriv --reuid=65534 --regid=65534 --clear-groups would.
 bool BecomeAnotherUser() {
