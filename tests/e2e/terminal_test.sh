@@ -148,4 +148,9 @@ E2E_TERM_WRAPPER="env TERM=dumb" TEXTSCREEN_BACKEND=terminal e2e_term_start zarn
 e2e_term_wait_exit
 e2e_expect_eq 255 "$E2E_APP_STATUS" "status on a dumb terminal"
 e2e_term_wait_text "Failed to initialize GUI"
+# An unknown terminal type is named.
+E2E_TERM_WRAPPER="env TERM=no-such-terminal" TEXTSCREEN_BACKEND=terminal e2e_term_start zarn
+e2e_term_wait_exit
+e2e_expect_eq 255 "$E2E_APP_STATUS" "status on an unknown terminal"
+e2e_term_wait_text 'Unknown terminal type "no-such-terminal".'
 echo "PASS"
