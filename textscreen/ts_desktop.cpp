@@ -4,7 +4,8 @@
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
 //   wait               - the periodic callback's period, while an opener runs a short
-//                        poll, or without limit
+//                        poll, or without limit; none when a wake-up came meanwhile and
+//                        the callback is due at once
 #include "ts_desktop.h"
 
 #include <algorithm>
@@ -315,9 +316,14 @@ void TS_RunEventLoop() {
         }
         redraw = false;
         TS_SleepFunction sleep = desktop.sleep_function != nullptr ? desktop.sleep_function : TS_Sleep;
+        // A wake-up read while dispatching would not end the wait: the callback runs at once.
+        const bool woken = TS_TakeWakeUp() != 0;
         if (desktop.periodic_callback != nullptr) {
-            // A period of 0 would wait without limit and starve the callback.
-            sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+            if (!woken) {
+                // A period of 0 would wait without limit and starve the callback.
+                sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+                TS_TakeWakeUp();  // the callback about to run answers what ended the wait
+            }
             if (desktop.periodic_callback != nullptr) {
                 desktop.periodic_callback(desktop.periodic_callback_data);
                 redraw = true;
