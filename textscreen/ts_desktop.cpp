@@ -9,7 +9,6 @@
 #include "ts_desktop.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,16 +50,6 @@ bool MouseOnHelpHint() {
     return y == 0 && x >= HELP_HINT_X;
 }
 
-bool HaveGraphicalSession() {
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char *value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The address broken into lines that fit a window.
 void ShowHelpLocation(const std::string &url) {
     std::string lines;
@@ -90,7 +79,7 @@ void OpenHelp() {
     if (active == nullptr || !active->help_url) {
         return;
     }
-    if (!HaveGraphicalSession() || !TS_StartOpener(*active->help_url)) {
+    if (!TS_HaveGraphicalSession() || !TS_StartOpener(*active->help_url)) {
         ShowHelpHere(*active->help_url);
     }
 }
@@ -242,6 +231,7 @@ void TS_SetDesktopTitle(const char *title) {
 void TS_DrawDesktop() {
     TS_WindowDestructionHold hold;
     TS_InitClipArea();
+    TS_ForgetFocusCell();
 
     unsigned char *screen = TS_GetScreenData();
     if (screen == nullptr) {
@@ -273,6 +263,12 @@ void TS_DrawDesktop() {
         }
     }
 
+    TS_ScreenFocus focus = {TS_FocusCell(), {}};
+    if (const TS_Window *active = TS_GetActiveWindow(); active != nullptr) {
+        focus.window = {active->window_x, active->window_y, static_cast<int>(active->window_w),
+                        static_cast<int>(active->window_h)};
+    }
+    TS_SetScreenFocus(focus);
     TS_UpdateScreen();
 }
 

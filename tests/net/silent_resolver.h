@@ -75,10 +75,11 @@ class SilentResolver {
             // The question's name follows the 12-byte header as length-prefixed labels.
             std::string name;
             for (ssize_t pos = 12; pos < got && buffer[pos] != 0; pos += buffer[pos] + 1) {
-                name +=
-                    (name.empty() ? "" : ".") +
-                    std::string(reinterpret_cast<char *>(buffer + pos + 1),
-                                std::min<std::size_t>(buffer[pos], static_cast<std::size_t>(got - pos - 1)));
+                if (!name.empty()) {
+                    name += '.';
+                }
+                name.append(reinterpret_cast<char *>(buffer + pos + 1),
+                            std::min<std::size_t>(buffer[pos], static_cast<std::size_t>(got - pos - 1)));
             }
             names_.insert(name);
         }
