@@ -17,6 +17,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "ts_desktop.h"
+#include "ts_screen.h"
 #include "ts_window.h"
 #include "ts_window_action.h"
 
@@ -104,7 +105,10 @@ std::optional<int> RunLaunch(std::unique_ptr<LaunchContext> context) {
     const bool closed = std::fclose(stream) == 0;
     std::optional<int> result;
     if (written && closed) {
+        // The game has the terminal to itself while it runs.
+        TS_SuspendScreen();
         result = I_RunProgram(GamePath(), M_StringJoin("@", context->path));
+        TS_ResumeScreen();
     }
     M_RemoveFile(context->path);
     if (context->owns_dir) {

@@ -11,6 +11,9 @@
 #include "setup.h"
 
 int main(int argc, char **argv) {
+    // Each line goes out as it is printed, also into a pipe or a file (or what the terminal
+    // screen keeps while it is up), so that standard output and error keep their order.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     I_InstallNewHandler();
     M_InitArgs(argc, argv);
 

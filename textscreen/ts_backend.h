@@ -24,6 +24,10 @@ struct TS_Backend {
     void (*mouse_position)(int *x, int *y);
     // Gives the user's terminal back at once, before a fatal message is printed.
     void (*release)();
+    // Hands the screen over to a program that runs meanwhile (a game): a terminal as the
+    // user had it, nothing drawn until resume, which takes it back for a whole repaint.
+    void (*suspend)();
+    void (*resume)();
 
     // The backend's next own input as TS_GetChar reports it (-1 none, 0 redraw, else a
     // KeyCode).

@@ -5,6 +5,8 @@
 //               feeds (a byte may be stale: at worst the loop goes round once more)
 //   ReadKey   - one curses input, translated to a KeyCode
 //   Close     - everything undone (also at exit); Release alone on a signal or fatal error
+//   HandOver  - Release while another program (a game) has the terminal; TakeBack after it
+// While the screen is up, what the program prints is kept and shown once it is released.
 #include "ts_terminal.h"
 
 #define NCURSES_WIDECHAR 1
@@ -25,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "ts_kept_output.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
 
@@ -94,6 +97,8 @@ struct RawInput {
 
 struct Terminal {
     SCREEN *screen = nullptr;
+    std::FILE *output = nullptr;  // the terminal, for curses alone while the output is kept
+    bool handed_over = false;     // another program has the terminal: nothing is drawn
     std::string previous_ctype;
     int wake_pipe[2] = {-1, -1};
     struct sigaction previous_actions[std::size(ENDING_SIGNALS)] = {};
@@ -116,7 +121,7 @@ struct Terminal {
 
 Terminal terminal;
 
-void Release();
+void GiveBack();
 void Close();
 
 int Distance(SDL_Color a, SDL_Color b) {
@@ -183,7 +188,7 @@ void ClosePipe() {
 void RestoreAndResignal(int sig) {
     // Curses' own handler does the same: the program is then waiting for input (or for a
     // game it started), not inside curses.
-    Release();
+    GiveBack();
     std::signal(sig, SIG_DFL);
     std::raise(sig);  // delivered with the default action once this handler returns
 }
@@ -435,10 +440,19 @@ bool Open() {
     if (pipe2(terminal.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         return false;
     }
+    const int output_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    terminal.output = output_fd >= 0 ? fdopen(output_fd, "w") : nullptr;
+    if (terminal.output == nullptr) {
+        if (output_fd >= 0) {
+            close(output_fd);
+        }
+        ClosePipe();
+        return false;
+    }
     UseUtf8Locale();
     // Before curses starts, so that it leaves these signals to us.
     InstallSignalHandlers();
-    terminal.screen = newterm(nullptr, stdout, stdin);
+    terminal.screen = newterm(nullptr, terminal.output, stdin);
     if (terminal.screen != nullptr) {
         set_term(terminal.screen);
         // A terminal that cannot place the cursor (TERM=dumb) would show nothing at all.
@@ -452,6 +466,8 @@ bool Open() {
     if (terminal.screen == nullptr) {
         RemoveSignalHandlers();
         std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
+        std::fclose(terminal.output);
+        terminal.output = nullptr;
         ClosePipe();
         return false;
     }
@@ -486,14 +502,44 @@ bool Open() {
     terminal.mouse_x = terminal.mouse_y = 0;
     terminal.modifiers = 0;
     terminal.lookahead.reset();
+    terminal.handed_over = false;
     ResetPairs();
+    // Without a store the lines simply go to the terminal, as before the screen was up.
+    TS_KeepOutput();
     return true;
 }
 
-void Release() {
+// The terminal as the user had it, then what the program printed meanwhile. No C streams:
+// a signal handler calls it too.
+void GiveBack() {
     if (terminal.screen != nullptr && !isendwin()) {
         endwin();
     }
+    TS_ReplayKeptOutput();
+}
+
+void Release() {
+    // What the streams still hold was printed before the release.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    GiveBack();
+}
+
+void HandOver() {
+    if (terminal.screen == nullptr || terminal.handed_over) {
+        return;
+    }
+    Release();
+    terminal.handed_over = true;
+}
+
+void TakeBack() {
+    if (terminal.screen == nullptr || !terminal.handed_over) {
+        return;
+    }
+    terminal.handed_over = false;
+    TS_KeepOutput();
+    terminal.drawn_lines = -1;  // the other program drew over it all: the next present repaints
 }
 
 void Close() {
@@ -505,6 +551,8 @@ void Close() {
     Release();
     delscreen(terminal.screen);
     terminal.screen = nullptr;
+    std::fclose(terminal.output);
+    terminal.output = nullptr;
     RemoveSignalHandlers();
     std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
     ClosePipe();
@@ -520,7 +568,7 @@ void SetColor(int index, SDL_Color color) {
 }
 
 void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
-    if (terminal.screen == nullptr) {
+    if (terminal.screen == nullptr || terminal.handed_over) {
         return;
     }
     // After a resize, and when pairs got other colours, every cell must be sent again.
@@ -671,6 +719,8 @@ const TS_Backend ts_terminal_backend = {
     .set_title = SetTitle,
     .mouse_position = MousePosition,
     .release = Release,
+    .suspend = HandOver,
+    .resume = TakeBack,
     .read_key = ReadKey,
     .wait = Wait,
     .modifier_state = ModifierState,

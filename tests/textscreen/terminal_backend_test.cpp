@@ -1,5 +1,6 @@
 // The terminal backend on a pseudo-terminal: what typing, clicking, a joystick and
-// another thread's event do to the wait and to TS_GetChar. Each case runs in a child
+// another thread's event do to the wait and to TS_GetChar, and where the lines the
+// program prints while the screen is up go. Each case runs in a child
 // process whose standard input and output are the pseudo-terminal's; a thread reads
 // what curses writes, and the test types by writing to the other side.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "isolation.h"
 #include "ts_input.h"
 #include "ts_screen.h"
 
@@ -22,7 +24,10 @@ namespace {
 // The child's side: the pseudo-terminal, its reader and the failures seen.
 class PseudoTerminal {
   public:
-    PseudoTerminal() {
+    // Standard error too is the pseudo-terminal's when errors_too is set; failures are
+    // reported on the standard error the process had.
+    explicit PseudoTerminal(bool errors_too = false) {
+        report_ = fdopen(dup(STDERR_FILENO), "w");
         winsize size = {};
         size.ws_row = 25;
         size.ws_col = 80;
@@ -40,6 +45,9 @@ class PseudoTerminal {
         reader_.detach();  // it ends with the process
         dup2(slave_, STDIN_FILENO);
         dup2(slave_, STDOUT_FILENO);
+        if (errors_too) {
+            dup2(slave_, STDERR_FILENO);
+        }
     }
 
     void Type(const std::string &bytes) {
@@ -56,9 +64,22 @@ class PseudoTerminal {
 
     void Expect(bool ok, const std::string &what) {
         if (!ok) {
-            std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+            std::fprintf(report_, "FAILED: %s\n", what.c_str());
+            std::fflush(report_);
             failed_ = true;
         }
+    }
+
+    // Waits (2 s at most) until text has been written after position from; its position,
+    // or npos.
+    size_t WaitShown(const std::string &text, size_t from = 0) {
+        for (int i = 0; i < 200; ++i) {
+            if (const size_t at = Shown().find(text, from); at != std::string::npos) {
+                return at;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::string::npos;
     }
 
     [[noreturn]] void Fail(const std::string &what) {
@@ -71,6 +92,7 @@ class PseudoTerminal {
   private:
     int master_ = -1;
     int slave_ = -1;
+    std::FILE *report_ = nullptr;
     std::thread reader_;
     std::mutex mutex_;
     std::string shown_;
@@ -197,12 +219,75 @@ void JoystickEvents() {
     pty.Finish();
 }
 
+// The terminal's screen switched off (curses' last words before giving the terminal back).
+constexpr char LEAVE_SCREEN[] = "\x1b[?1049l";
+
+// Lines printed while the screen is up are kept out of it and shown once the screen is
+// handed over (as when a game starts): standard output and error, in the order written.
+// Kept again once the screen is back, they show when it closes.
+void KeptWhileUp() {
+    PseudoTerminal pty(true);
+    OpenTerminalScreen(pty);
+    TS_UpdateScreen();
+    std::printf("first, on standard output\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "second, on standard error\n");
+    std::printf("third, on standard output\n");  // left in the stream's buffer
+    TS_SuspendScreen();
+    const size_t released = pty.WaitShown(LEAVE_SCREEN);
+    pty.Expect(released != std::string::npos, "the screen is released");
+    const size_t first = pty.WaitShown("first, on standard output", released);
+    const size_t second = pty.WaitShown("second, on standard error", released);
+    const size_t third = pty.WaitShown("third, on standard output", released);
+    pty.Expect(first != std::string::npos && second != std::string::npos && third != std::string::npos,
+               "every line is shown after the release");
+    pty.Expect(first < second && second < third, "in the order printed");
+    pty.Expect(pty.Shown().find("first, on standard output") == first, "shown once, not before the release");
+
+    std::printf("while handed over\n");
+    std::fflush(stdout);
+    pty.Expect(pty.WaitShown("while handed over", third) != std::string::npos, "not kept while handed over");
+
+    TS_ResumeScreen();
+    TS_UpdateScreen();
+    std::printf("fourth, once back\n");
+    std::fflush(stdout);
+    TS_Shutdown();
+    const size_t closed = pty.Shown().rfind(LEAVE_SCREEN);
+    const size_t fourth = pty.WaitShown("fourth, once back", third);
+    pty.Expect(fourth != std::string::npos && fourth > closed, "kept again once back, shown at the end");
+    pty.Finish();
+}
+
+// Standard error that is not the terminal (a file) is no danger to the screen: written at once.
+void ErrorsElsewhereNotKept() {
+    PseudoTerminal pty;
+    const std::string errors = (tamber_test::TestDir() / "errors.log").string();
+    std::FILE *file = std::fopen(errors.c_str(), "w");
+    dup2(fileno(file), STDERR_FILENO);
+    OpenTerminalScreen(pty);
+    std::fprintf(stderr, "to the file\n");
+    pty.Expect(tamber_test::ReadFile(errors) == "to the file\n",
+               "written to the file while the screen is up");
+    TS_Shutdown();
+    pty.Expect(pty.Shown().find("to the file") == std::string::npos, "not shown in the terminal");
+    pty.Finish();
+}
+
 TEST(TerminalBackendDeathTest, KeysTextAndClicks) {
     EXPECT_EXIT(KeysTextAndClicks(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminalBackendDeathTest, EventFromAnotherThreadEndsTheWait) {
     EXPECT_EXIT(EventFromAnotherThread(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, LinesPrintedWhileUpAreShownOnceReleased) {
+    EXPECT_EXIT(KeptWhileUp(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, StandardErrorElsewhereIsNotKept) {
+    EXPECT_EXIT(ErrorsElsewhereNotKept(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminalBackendDeathTest, JoystickEventsEndTheWaitAndReachTheHook) {
