@@ -39,5 +39,9 @@ struct TS_Backend {
     int (*modifier_state)(int which);
 };
 
+// SDL offers no descriptor to wait on for controllers: while one is attached, waits last at
+// most this long so that it is read in time (50 times a second).
+constexpr int TS_CONTROLLER_READ_PERIOD_MS = 20;
+
 // The backend of the open screen; null while the screen is closed.
 const TS_Backend *TS_CurrentBackend();

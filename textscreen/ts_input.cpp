@@ -310,8 +310,7 @@ KeyCode TranslateEvent(SDL_Event &event) {
 // hook is installed (a window that reads the controllers itself installs one), SDL's
 // controller events stay off and the buttons' state is read whenever the queue runs
 // dry: with those events on, SDL's wait would poll every millisecond. While a controller
-// is attached, the wait lasts at most GAMEPAD_READ_PERIOD_MS instead.
-constexpr int GAMEPAD_READ_PERIOD_MS = 20;
+// is attached, the wait lasts at most TS_CONTROLLER_READ_PERIOD_MS instead.
 constexpr int STICK_DEAD_ZONE = 16384;  // half way
 constexpr Uint32 REPEAT_DELAY_MS = 400;
 constexpr Uint32 REPEAT_INTERVAL_MS = 100;
@@ -485,7 +484,7 @@ int GamepadWaitLimit(int timeout) {
     if (!ReadingGamepads() || gamepads.open.empty()) {
         return timeout;
     }
-    return timeout == 0 ? GAMEPAD_READ_PERIOD_MS : std::min(timeout, GAMEPAD_READ_PERIOD_MS);
+    return timeout == 0 ? TS_CONTROLLER_READ_PERIOD_MS : std::min(timeout, TS_CONTROLLER_READ_PERIOD_MS);
 }
 
 // The next event of SDL's queue, gathering new ones from the devices unless a wait has just

@@ -35,9 +35,6 @@ namespace {
 
 // Escape alone is told from the start of a key's sequence after this long.
 constexpr int ESCAPE_DELAY_MS = 25;
-// While SDL's joystick subsystem runs, its devices are read this often (SDL offers no
-// descriptor to wait on); otherwise the wait blocks until input or a wake-up comes.
-constexpr int JOYSTICK_PUMP_MS = 50;
 
 constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
@@ -649,7 +646,9 @@ void Wait(int timeout) {
         if (InputPending()) {
             return;
         }
-        const bool joystick = SDL_WasInit(SDL_INIT_JOYSTICK) != 0;
+        // Attached controllers are read at the window's rate; with none the wait blocks until
+        // input or a wake-up comes (one plugged in is found when the next input is read).
+        const bool joystick = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0;
         if (joystick) {
             SDL_PumpEvents();
         }
@@ -665,7 +664,7 @@ void Wait(int timeout) {
             slice = remaining;
         }
         if (joystick) {
-            slice = slice < 0 ? JOYSTICK_PUMP_MS : std::min(slice, JOYSTICK_PUMP_MS);
+            slice = slice < 0 ? TS_CONTROLLER_READ_PERIOD_MS : std::min(slice, TS_CONTROLLER_READ_PERIOD_MS);
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_pipe[0], POLLIN, 0}};
         if (poll(fds, 2, slice) <= 0) {

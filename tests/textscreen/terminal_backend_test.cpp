@@ -5,12 +5,15 @@
 // what curses writes, and the test types by writing to the other side.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -274,6 +277,53 @@ void ErrorsElsewhereNotKept() {
     pty.Finish();
 }
 
+// The timeout (in ms, -1 for none) of the poll() the thread is blocked in, once it is;
+// -2 when it is not seen there within 5 s. Read from the kernel's view of the thread.
+long long PollTimeoutOf(pid_t thread) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream file(path);
+        long long number = -1;
+        std::string fds, count, timeout;
+        if (file >> number >> fds >> count >> timeout && number == SYS_poll) {
+            return static_cast<int>(static_cast<uint32_t>(std::stoull(timeout, nullptr, 16)));  // an int
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -2;
+}
+
+// The idle terminal costs nothing: with the controllers read but none attached, the wait
+// blocks without limit; with one attached, it wakes to read it at the window's rate.
+void IdleWaitBlocks() {
+    PseudoTerminal pty;
+    OpenTerminalScreen(pty);
+    const pid_t main_thread = static_cast<pid_t>(syscall(SYS_gettid));
+    struct Case {
+        const char *what;
+        bool attach;
+        long long timeout;
+    };
+    for (const Case &c : {Case{"no controller", false, -1}, Case{"a joystick", true, 20}}) {
+        const int index = c.attach ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0) : -1;
+        std::atomic<long long> seen = -3;
+        std::thread watcher([&] {
+            seen = PollTimeoutOf(main_thread);
+            pty.Type("x");  // ends the wait
+        });
+        TS_Sleep(0);  // reads the controllers from here on, as the event loop does
+        watcher.join();
+        pty.Expect(seen == c.timeout,
+                   std::string(c.what) + ": wait of " + std::to_string(seen.load()) + " ms");
+        pty.Expect(TS_GetChar() == 'x', std::string(c.what) + ": the key that ended the wait");
+        if (c.attach) {
+            SDL_JoystickDetachVirtual(index);
+        }
+    }
+    TS_Shutdown();
+    pty.Finish();
+}
+
 TEST(TerminalBackendDeathTest, KeysTextAndClicks) {
     EXPECT_EXIT(KeysTextAndClicks(), testing::ExitedWithCode(0), "");
 }
@@ -288,6 +338,10 @@ TEST(TerminalBackendDeathTest, LinesPrintedWhileUpAreShownOnceReleased) {
 
 TEST(TerminalBackendDeathTest, StandardErrorElsewhereIsNotKept) {
     EXPECT_EXIT(ErrorsElsewhereNotKept(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, IdleWaitBlocksWithoutControllers) {
+    EXPECT_EXIT(IdleWaitBlocks(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminalBackendDeathTest, JoystickEventsEndTheWaitAndReachTheHook) {
