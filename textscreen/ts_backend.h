@@ -20,7 +20,8 @@ struct TS_Backend {
     // blinking cells show only their background while blink_hidden is set.
     void (*present)(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden);
     void (*set_title)(const char *title);
-    // The mouse position in cells, within the screen.
+    // The mouse position in cells, within the screen; (-1, -1) while the pointer is over
+    // no cell (a terminal before the first click and after each key).
     void (*mouse_position)(int *x, int *y);
     // Gives the user's terminal back at once, before a fatal message is printed.
     void (*release)();

@@ -78,7 +78,9 @@ void TS_UpdateScreenArea(int x, int y, int w, int h);
 // TS_UpdateScreenArea over the whole screen.
 void TS_UpdateScreen();
 
-// The mouse position in cells, clamped to the screen.
+// The mouse position in cells, clamped to the screen; (-1, -1) while the pointer is over
+// no cell (in a terminal, which reports clicks but no motion: before the first click and
+// from the next key on).
 void TS_GetMousePosition(int *x, int *y);
 
 // Sets the SDL window's title; does nothing while no window exists (also in a terminal).

@@ -111,8 +111,8 @@ struct Terminal {
     int origin_y = 0;
     int drawn_lines = -1;  // terminal size at the last present
     int drawn_cols = -1;
-    int mouse_x = 0;
-    int mouse_y = 0;
+    int mouse_x = -1;  // the last click's cell; -1: over none
+    int mouse_y = -1;
     int modifiers = 0;
 };
 
@@ -496,7 +496,7 @@ bool Open() {
     SDL_AddEventWatch(WakeOnEvent, nullptr);
 
     terminal.drawn_lines = terminal.drawn_cols = -1;
-    terminal.mouse_x = terminal.mouse_y = 0;
+    terminal.mouse_x = terminal.mouse_y = -1;
     terminal.modifiers = 0;
     terminal.lookahead.reset();
     terminal.handed_over = false;
@@ -629,6 +629,9 @@ KeyCode ReadKey(TS_InputMode mode) {
             const TS_TerminalKey translated = TS_TranslateTerminalKey(input.function_key, input.code, mode);
             terminal.modifiers = translated.modifiers;
             key = translated.key;
+            // A terminal reports no motion: the pointer is taken as gone with the next key,
+            // so that the last click's cell does not stay hovered.
+            terminal.mouse_x = terminal.mouse_y = -1;
         }
         if (key >= 0) {
             return key;

@@ -19,8 +19,7 @@
 #include <thread>
 
 #include "isolation.h"
-#include "ts_input.h"
-#include "ts_screen.h"
+#include "textscreen.h"
 
 namespace {
 
@@ -324,6 +323,36 @@ void IdleWaitBlocks() {
     pty.Finish();
 }
 
+// The terminal reports clicks but no motion: once a key follows a click, the clicked
+// widget is no longer drawn as hovered.
+void NoHoverAfterAKey() {
+    PseudoTerminal pty;
+    OpenTerminalScreen(pty);
+    TS_Window *window = TS_NewWindow("W");
+    TS_Button *clicked = TS_NewButton("Clicked");
+    TS_AddWidgets(window, clicked, TS_NewButton("Next"));
+    TS_DrawDesktop();
+    const auto hovered = [&] {
+        return (TS_GetScreenData()[(clicked->y * TS_SCREEN_W + clicked->x) * 2 + 1] >> 4) == TS_COLOR_CYAN;
+    };
+    pty.Expect(!hovered(), "no pointer before the first click");
+    char click[64];
+    std::snprintf(click, sizeof(click), "\x1b[<0;%d;%dM\x1b[<0;%d;%dm", clicked->x + 2, clicked->y + 1,
+                  clicked->x + 2, clicked->y + 1);
+    pty.Type(click);
+    TS_Sleep(0);
+    TS_DispatchEvents();
+    pty.Type("\x1bOB");  // Down: the focus moves on to "Next"
+    TS_Sleep(0);
+    TS_DispatchEvents();
+    TS_DrawDesktop();
+    pty.Expect(window->focused && TS_GetChar() == -1, "every input taken");
+    pty.Expect(!hovered(), "the clicked button is not drawn hovered after the key");
+    TS_CloseWindow(window);
+    TS_Shutdown();
+    pty.Finish();
+}
+
 TEST(TerminalBackendDeathTest, KeysTextAndClicks) {
     EXPECT_EXIT(KeysTextAndClicks(), testing::ExitedWithCode(0), "");
 }
@@ -342,6 +371,10 @@ TEST(TerminalBackendDeathTest, StandardErrorElsewhereIsNotKept) {
 
 TEST(TerminalBackendDeathTest, IdleWaitBlocksWithoutControllers) {
     EXPECT_EXIT(IdleWaitBlocks(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, NoHoverAfterAKey) {
+    EXPECT_EXIT(NoHoverAfterAKey(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminalBackendDeathTest, JoystickEventsEndTheWaitAndReachTheHook) {
