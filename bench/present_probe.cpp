@@ -2,6 +2,8 @@
 // SDL_RenderPresent calls and notes when the first one returned, and counts its wake-ups:
 // each return from SDL_WaitEvent, SDL_WaitEventTimeout or SDL_Delay. The counts go to a
 // small file that the benchmark reads while the program runs (TAMBER_PROBE_FILE names it).
+// With TAMBER_PROBE_CONTROLLER set, SDL_Init also attaches a virtual game controller
+// (SDL's mapping of an Xbox 360 pad), so that the idle cost with a controller shows.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -89,4 +91,24 @@ extern "C" void SDL_Delay(Uint32 ms) {
     static const auto real = Real<void (*)(Uint32)>("SDL_Delay");
     real(ms);
     CountWakeUp();
+}
+
+// The joystick subsystem stays up for the controller: the program starting and stopping
+// it again would detach it.
+extern "C" int SDL_Init(Uint32 flags) {
+    static const auto real = Real<int (*)(Uint32)>("SDL_Init");
+    const int result = real(flags);
+    if (std::getenv("TAMBER_PROBE_CONTROLLER") != nullptr && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = 6;
+        desc.nbuttons = 15;
+        desc.vendor_id = 0x045e;
+        desc.product_id = 0x028e;
+        desc.name = "Probe pad";
+        SDL_JoystickAttachVirtualEx(&desc);
+    }
+    return result;
 }

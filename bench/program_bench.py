@@ -13,7 +13,8 @@ and with the software renderer without any GL, side by side, and prints a Markdo
   persistent streaming texture and presents it on each key press; page faults per
   changed frame;
 - presents, wake-ups (voluntary context switches of every thread) and CPU per second
-  for an idle main menu and for an edited input field (a blinking cursor).
+  for an idle main menu, for an edited input field (a blinking cursor) and for an idle
+  main menu with a game controller attached (a virtual one, from present_probe).
 
 The presents are counted by present_probe (LD_PRELOAD). Nothing warms the allocator.
 Usage: program_bench.py BUILD_DIR (a Release build with TAMBER_BENCH=ON).
@@ -201,8 +202,11 @@ class Bench:
             env["TEXTSCREEN_FONT"] = font
         return env
 
-    def start_program(self, renderer, font=None):
-        return Process([self.program], self.env(renderer, font), self.install, "Setup")
+    def start_program(self, renderer, font=None, controller=False):
+        env = self.env(renderer, font)
+        if controller:
+            env["TAMBER_PROBE_CONTROLLER"] = "1"
+        return Process([self.program], env, self.install, "Setup")
 
     def start_floor(self, renderer, size=(640, 400)):
         return Process([self.floor, str(size[0]), str(size[1])], self.env(renderer), self.workdir, "^floor$")
@@ -241,9 +245,9 @@ class Bench:
                 rounds[name].append((figures["cpu_ns"] / 1e6 / frames, figures["faults"] / frames, figures["presents"]))
         return {name: tuple(statistics.median(r[i] for r in runs) for i in range(3)) for name, runs in rounds.items()}
 
-    def idle(self, renderer, prepare):
+    def idle(self, renderer, prepare, controller=False):
         """Presents, wake-ups and CPU per second after prepare(keys) set the scene."""
-        p = self.start_program(renderer)
+        p = self.start_program(renderer, controller=controller)
         try:
             p.wait_first_present()
             p.window()
@@ -284,6 +288,7 @@ def main():
                 table[r][font] = bench.changed_frames(r, font)
             table[r]["idle menu"] = bench.idle(r, lambda: None)
             table[r]["edited field"] = bench.idle(r, edit_player_name)
+            table[r]["idle menu with a controller"] = bench.idle(r, lambda: None, controller=True)
 
         def cells(fmt):
             return " | ".join(fmt(table[r]) for r in columns)
@@ -302,7 +307,7 @@ def main():
                                                   t[font]["program"][0] / t[font]["floor"][0])) + " |")
             rows.append("| page faults per changed frame, %s font: program / floor | " % font + cells(
                 lambda t: "%.1f / %.1f" % (t[font]["program"][1], t[font]["floor"][1])) + " |")
-        for scene in ("idle menu", "edited field"):
+        for scene in ("idle menu", "edited field", "idle menu with a controller"):
             rows.append("| %s: presents / wake-ups per s, CPU %% of a core (threads' context switches per s) | "
                         % scene + cells(lambda t: "%.1f / %.1f, %.2f %% (%.0f)" % t[scene]) + " |")
         print("\n".join(rows))

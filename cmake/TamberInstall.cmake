@@ -53,6 +53,8 @@ install(FILES ${CMAKE_BINARY_DIR}/data/tamber-setup.6.gz DESTINATION ${TAMBER_MA
 install(DIRECTORY ${TAMBER_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_SOURCE_DIR}/data/example.tamber_zarn.tamber_setup.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The pages with their text forms (NAME.txt beside NAME.html), which F1 shows inside the
+# program where no browser can show a page.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/help/ DESTINATION ${TAMBER_HELP_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${CMAKE_BINARY_DIR}/data/changelog.gz
   DESTINATION ${TAMBER_DOC_DIR})

@@ -4,9 +4,7 @@
 // server lists in server_list.cpp.
 #include "execute_game.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,6 @@
 #include "m_misc.h"
 #include "server_list.h"
 #include "ts_button.h"
-#include "ts_desktop.h"
 #include "ts_dropdown.h"
 #include "ts_fileselect.h"
 #include "ts_inputbox.h"
@@ -98,23 +95,6 @@ void AddClassLine(std::vector<std::string> &lines) {
     if (GetCurrentMission() == GameMission::varka) {
         lines.push_back("-class " + std::to_string(multiplayer_settings.player_class));
     }
-}
-
-// The configuration is saved first, with the windows still open, so that a failure can
-// be shown and nothing started; and before the response file is begun, because when
-// that cannot be created the launcher ends the program, and the edits must not go with it.
-void Launch(const std::vector<std::string> &lines) {
-    if (!SaveConfigOrShowFailure()) {
-        return;
-    }
-    TS_ShutdownDesktop();
-    std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
-    for (const std::string &line : lines) {
-        LAUNCH_AddLine(*context, "%s", line.c_str());
-    }
-    LAUNCH_AddOwnArguments(*context);
-    LAUNCH_Run(std::move(context));
-    std::exit(0);
 }
 
 }  // namespace
@@ -242,7 +222,7 @@ std::vector<std::string> JoinGameLines() {
 }
 
 void StartGame(bool server) {
-    Launch(StartGameLines(server));
+    LAUNCH_SaveAndRun(StartGameLines(server));
 }
 
 void JoinGame() {
@@ -250,7 +230,7 @@ void JoinGame() {
         TS_MessageBox(nullptr, "Please enter a server address\nto connect to.");
         return;
     }
-    Launch(JoinGameLines());
+    LAUNCH_SaveAndRun(JoinGameLines());
 }
 
 namespace {

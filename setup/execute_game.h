@@ -66,10 +66,9 @@ TS_Widget *BuildClassWidget();
 std::vector<std::string> StartGameLines(bool server);
 std::vector<std::string> JoinGameLines();
 
-// Saves both configuration files, closes every window and shuts the screen down,
-// writes the lines and this program's own arguments to the response file, runs the
-// game and ends the program with status 0. Returns only when the files could not be
-// saved (SaveConfigOrShowFailure shows why): nothing is started then.
+// Starts the game with the lines of a start or a level warp (LAUNCH_SaveAndRun): the
+// program ends once the game has; it returns when the game could not be started, a
+// message box saying why.
 void StartGame(bool server);
 // As StartGame with the join lines; without an address it only says so and returns.
 void JoinGame();

@@ -66,6 +66,25 @@ int *const virtual_buttons[NUM_VIRTUAL_BUTTONS] = {
 
 namespace {
 
+bool DeviceHasGuid(int index, const SDL_JoystickGUID &guid) {
+    const SDL_JoystickGUID device_guid = SDL_JoystickGetDeviceGUID(index);
+    return std::memcmp(device_guid.data, guid.data, sizeof(guid.data)) == 0;
+}
+
+}  // namespace
+
+bool IsConfiguredDevice(int index) {
+    return !joystick_guid.empty() && index >= 0 && index < SDL_NumJoysticks() &&
+           DeviceHasGuid(index, SDL_JoystickGetGUIDFromString(joystick_guid.c_str()));
+}
+
+bool IsAnotherPadsB(const SDL_Event &event, SDL_JoystickID configured) {
+    return event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.button == SDL_CONTROLLER_BUTTON_B &&
+           event.cbutton.which != configured;
+}
+
+namespace {
+
 const char NONE_SET_TEXT[] = "None set";
 const char NOT_FOUND_TEXT[] = "Not found (device disconnected?)";
 const char NO_DEVICES_TEXT[] =
@@ -77,7 +96,7 @@ const char NO_DEVICES_TEXT[] =
 // 1 while SDL's joystick subsystem is up because this module started it.
 int joystick_initted = 0;
 
-// The devices opened for a selection, by device index.
+// The devices opened for a selection (null where one failed to open).
 std::vector<SDL_Joystick *> all_joysticks;
 
 // The button pressed on a plain joystick to select it; calibration starts from it.
@@ -104,11 +123,6 @@ void QuitJoystickSubsystem() {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         joystick_initted = 0;
     }
-}
-
-bool DeviceHasGuid(int index, const SDL_JoystickGUID &guid) {
-    const SDL_JoystickGUID device_guid = SDL_JoystickGetDeviceGUID(index);
-    return std::memcmp(device_guid.data, guid.data, sizeof(guid.data)) == 0;
 }
 
 // Device indexes can change from one run to the next: the configured one is found
@@ -148,23 +162,48 @@ void CalibrateXAxis() {
     }
 }
 
-SDL_Joystick *SelectedJoystick(SDL_JoystickID instance, int *index) {
-    for (size_t i = 0; i < all_joysticks.size(); ++i) {
-        if (all_joysticks[i] != nullptr && SDL_JoystickInstanceID(all_joysticks[i]) == instance) {
-            *index = static_cast<int>(i);
-            return all_joysticks[i];
+SDL_Joystick *SelectedJoystick(SDL_JoystickID instance) {
+    for (SDL_Joystick *joystick : all_joysticks) {
+        if (joystick != nullptr && SDL_JoystickInstanceID(joystick) == instance) {
+            return joystick;
         }
     }
     return nullptr;
 }
 
+// The device index of an open device now: plugging and unplugging renumber them.
+int DeviceIndex(SDL_JoystickID instance) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == instance) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A device plugged in while the selection waits can be picked too; one unplugged is let go.
+void FollowSelectionDevices(const SDL_JoyDeviceEvent &event) {
+    if (event.type == SDL_JOYDEVICEADDED) {
+        if (SelectedJoystick(SDL_JoystickGetDeviceInstanceID(event.which)) == nullptr) {
+            all_joysticks.push_back(SDL_JoystickOpen(event.which));
+        }
+    } else if (SDL_Joystick *joystick = SelectedJoystick(event.which)) {
+        SDL_JoystickClose(joystick);
+        std::erase(all_joysticks, joystick);
+    }
+}
+
 int ControllerSelectionEvent(SDL_Event *event, void *user_data) {
+    if (event->type == SDL_JOYDEVICEADDED || event->type == SDL_JOYDEVICEREMOVED) {
+        FollowSelectionDevices(event->jdevice);
+        return 0;
+    }
     if (event->type != SDL_JOYBUTTONDOWN) {
         return 0;
     }
-    int index = -1;
-    SDL_Joystick *joystick = SelectedJoystick(event->jbutton.which, &index);
-    if (joystick == nullptr) {
+    SDL_Joystick *joystick = SelectedJoystick(event->jbutton.which);
+    const int index = DeviceIndex(event->jbutton.which);
+    if (joystick == nullptr || index < 0) {
         return 0;
     }
     auto *selection_window = static_cast<TS_Window *>(user_data);
@@ -272,8 +311,7 @@ std::string ControllerStatusText() {
     if (!use_joystick || joystick_guid.empty()) {
         return NONE_SET_TEXT;
     }
-    if (joystick_index < 0 || joystick_index >= SDL_NumJoysticks() ||
-        !DeviceHasGuid(joystick_index, SDL_JoystickGetGUIDFromString(joystick_guid.c_str()))) {
+    if (!IsConfiguredDevice(joystick_index)) {
         return NOT_FOUND_TEXT;
     }
     const char *name = SDL_JoystickNameForIndex(joystick_index);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <string>
 
 struct TS_Widget;
@@ -58,6 +60,14 @@ void SwapSticks(TS_Widget *widget, void *user_data);
 // The status text for the configured controller: "None set", "Not found (device
 // disconnected?)" or the device's name. Needs SDL's joystick subsystem for the last two.
 std::string ControllerStatusText();
+
+// Whether the device at that index is the configured controller (by its GUID): the
+// windows that hold it open find it again this way when it is plugged back in.
+bool IsConfiguredDevice(int index);
+
+// Whether the event is a press of B on a game controller other than the configured
+// one (by its instance): the way out of a prompt that takes every press of its own.
+bool IsAnotherPadsB(const SDL_Event &event, SDL_JoystickID configured);
 
 // Sets the status text as the label of the open window's status button.
 void UpdateControllerStatus();

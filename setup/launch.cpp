@@ -1,12 +1,28 @@
+// The launcher. A launch runs in these steps, each of which may fail with a message box
+// while the windows stay open:
+//   LAUNCH_Begin   - stale launch directories removed, a private directory made in the
+//                    first place that can hold one, the response file created in it
+//   LAUNCH_AddLine, LAUNCH_AddOwnArguments - lines written; one the game would not
+//                    read as written is refused (and not written)
+//   LAUNCH_Start   - the file closed; the game started unless a line was refused or
+//                    the file is incomplete
+//   LAUNCH_Wait    - the game waited for; the response file and directory removed
 #include "launch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -24,30 +40,95 @@
 namespace {
 
 constexpr char RESPONSE_FILE_NAME[] = "larkspir.rsp";
-constexpr char LAUNCH_DIR_PATTERN[] = "tamber-launch-XXXXXX";
+// Followed by this process's id, a dash and mkdtemp's six characters.
+constexpr char LAUNCH_DIR_PREFIX[] = "tamber-launch-";
 constexpr char OPEN_ERROR[] = "Error opening response file";
 constexpr char TEMP_MAIN_CONFIG[] = "tmp.cfg";
 constexpr char TEMP_EXTRA_CONFIG[] = "extratmp.cfg";
 
-// The directory that holds each launch's private directory.
-std::string TempBaseDir() {
-    std::optional<std::string> temp = M_EnvLookup("TEMP");
-    return temp && !temp->empty() ? *temp : std::string(".");
+// Where a launch directory may go, in the order tried.
+std::vector<std::string> LaunchDirPlaces() {
+    std::vector<std::string> places;
+    for (const char *name : {"TEMP", "TMPDIR"}) {
+        if (std::optional<std::string> dir = M_EnvLookup(name); dir && !dir->empty()) {
+            places.push_back(*dir);
+        }
+    }
+    places.push_back("/tmp");
+    places.push_back(".");
+    return places;
 }
 
-// A new directory only this user can enter, so nobody can plant a file or a link
-// under the names the launch uses; empty when it cannot be made.
-std::optional<std::string> MakeLaunchDir() {
-    std::string pattern = M_StringJoin(TempBaseDir(), DIR_SEPARATOR_S, LAUNCH_DIR_PATTERN);
-    if (mkdtemp(pattern.data()) == nullptr) {
+// The process id in a launch directory's name; empty for any other name.
+std::optional<pid_t> LaunchDirOwner(std::string_view name) {
+    if (!name.starts_with(LAUNCH_DIR_PREFIX)) {
         return std::nullopt;
     }
-    return pattern;
+    name.remove_prefix(std::strlen(LAUNCH_DIR_PREFIX));
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-') {
+        return std::nullopt;
+    }
+    return pid;
 }
 
 void RemoveLaunchDir(const std::string &dir) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// Removes this user's launch directories in place whose process no longer runs (ended
+// or killed during its launch); those of running programs, this one's included, stay.
+void RemoveStaleLaunchDirs(const std::string &place) {
+    DIR *dir = opendir(place.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent *entry = readdir(dir)) {
+        const std::optional<pid_t> owner = LaunchDirOwner(entry->d_name);
+        struct stat info;
+        if (owner && kill(*owner, 0) != 0 && errno == ESRCH &&
+            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_uid == geteuid()) {
+            stale.push_back(M_StringJoin(place, DIR_SEPARATOR_S, entry->d_name));
+        }
+    }
+    closedir(dir);
+    for (const std::string &path : stale) {
+        RemoveLaunchDir(path);
+    }
+}
+
+// The response file could not be made or written: said, with the lines of details,
+// on stderr and in a box.
+void ShowOpenError(const std::string &details) {
+    std::fprintf(stderr, "%s\n%s\n", OPEN_ERROR, details.c_str());
+    TS_MessageBox(nullptr, "%s\n%s", OPEN_ERROR, details.c_str());
+}
+
+// The details of a file that could not be made or written.
+std::string FileError(const std::string &path, int error) {
+    return M_StringJoin(path, "\n", std::strerror(error));
+}
+
+// A new directory only this user can enter, so nobody can plant a file or a link
+// under the names the launch uses, in the first place that can hold one. Empty when
+// none can, with a box naming each place tried and why.
+std::optional<std::string> MakeLaunchDir() {
+    std::string failures;
+    for (const std::string &place : LaunchDirPlaces()) {
+        RemoveStaleLaunchDirs(place);
+        std::string pattern =
+            M_StringJoin(place, DIR_SEPARATOR_S, LAUNCH_DIR_PREFIX, std::to_string(getpid()), "-XXXXXX");
+        if (mkdtemp(pattern.data()) != nullptr) {
+            return pattern;
+        }
+        failures += M_StringJoin("\n", place, ": ", std::strerror(errno));
+    }
+    ShowOpenError(M_StringJoin("No private directory could be made in any of:", failures));
+    return std::nullopt;
 }
 
 // Creates a file that must not exist yet, readable and writable by this user alone.
@@ -64,7 +145,8 @@ FileHandle CreateExclusive(const std::string &path) {
     return FileHandle(stream);
 }
 
-// The response file in an existing directory; null when it cannot be created.
+// The response file in an existing directory; null (the box shown) when it cannot be
+// created.
 std::unique_ptr<LaunchContext> BeginIn(const std::string &dir, bool owns_dir) {
     auto context = std::make_unique<LaunchContext>();
     context->dir = dir;
@@ -72,19 +154,62 @@ std::unique_ptr<LaunchContext> BeginIn(const std::string &dir, bool owns_dir) {
     context->path = M_StringJoin(dir, DIR_SEPARATOR_S, RESPONSE_FILE_NAME);
     context->stream = CreateExclusive(context->path);
     if (context->stream == nullptr) {
+        ShowOpenError(FileError(context->path, errno));
         return nullptr;
     }
     return context;
 }
 
-// The launch flows cannot go on without a response file; their settings are saved.
-[[noreturn]] void ExitWithOpenError() {
-    std::fprintf(stderr, "%s\n", OPEN_ERROR);
-    std::exit(-1);
-}
+constexpr char WHITE_SPACE[] = " \t\n\v\f\r";
 
 bool HoldsWhiteSpace(std::string_view text) {
-    return text.find_first_of(" \t\n\v\f\r") != std::string_view::npos;
+    return text.find_first_of(WHITE_SPACE) != std::string_view::npos;
+}
+
+bool IsWhiteSpace(char c) {
+    return std::string_view(WHITE_SPACE).find(c) != std::string_view::npos;
+}
+
+// True when the game reads the line to its end as one line: it holds no line break,
+// and every item that opens with a double quote closes it.
+bool ReadsWhole(std::string_view line) {
+    if (line.find('\n') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t k = 0;
+    while (k < line.size()) {
+        if (line[k] == '"') {
+            const std::size_t close = line.find('"', k + 1);
+            if (close == std::string_view::npos) {
+                return false;
+            }
+            k = close + 1;
+        } else if (IsWhiteSpace(line[k])) {
+            ++k;
+        } else {
+            // A bare item runs to the next white space; quotes inside it are plain.
+            k = std::min(line.find_first_of(WHITE_SPACE, k), line.size());
+        }
+    }
+    return true;
+}
+
+void WriteLine(LaunchContext &context, const std::string &line) {
+    if (std::fprintf(context.stream.get(), "%s\n", line.c_str()) < 0 && context.write_error == 0) {
+        context.write_error = errno;
+    }
+}
+
+void Refuse(LaunchContext &context, std::string_view text) {
+    if (!context.refused) {
+        context.refused = std::string(text);
+    }
+}
+
+void ShowUnquotable(const char *what, const std::string &text) {
+    TS_MessageBox(nullptr,
+                  "This %s cannot be passed to the game,\nas it holds a double quote or a line\nbreak:\n\n%s",
+                  what, text.c_str());
 }
 
 // The game sits in this program's directory: myargv[0] up to its last separator.
@@ -95,38 +220,36 @@ std::string GamePath() {
                         GetGameExecutable());
 }
 
-// Closes the response file and, when it was written whole, starts the game and waits
-// for it; the response file (and the directory the context owns) is removed either way.
-// Empty when a write or the close failed (a full disk, say): the game would have read
-// a file cut short.
-std::optional<int> RunLaunch(std::unique_ptr<LaunchContext> context) {
-    std::FILE *stream = context->stream.release();
+// Removes the response file, and the directory when the context owns it.
+void RemoveResponseFile(const LaunchContext &context) {
+    M_RemoveFile(context.path);
+    if (context.owns_dir) {
+        RemoveLaunchDir(context.dir);
+    }
+}
+
+// Closes the response file; false (the box shown) when it was not written whole (a
+// full disk, say): the game would read a file cut short.
+bool CloseResponseFile(LaunchContext &context) {
+    std::FILE *stream = context.stream.release();
     const bool written = std::ferror(stream) == 0;
-    const bool closed = std::fclose(stream) == 0;
-    std::optional<int> result;
-    if (written && closed) {
-        // The game has the terminal to itself while it runs.
-        TS_SuspendScreen();
-        result = I_RunProgram(GamePath(), M_StringJoin("@", context->path));
-        TS_ResumeScreen();
+    if (std::fclose(stream) == 0 && written) {
+        return true;
     }
-    M_RemoveFile(context->path);
-    if (context->owns_dir) {
-        RemoveLaunchDir(context->dir);
-    }
-    return result;
+    ShowOpenError(FileError(context.path, context.write_error != 0 ? context.write_error : errno));
+    return false;
 }
 
 }  // namespace
 
 std::unique_ptr<LaunchContext> LAUNCH_Begin() {
-    std::optional<std::string> dir = MakeLaunchDir();
-    std::unique_ptr<LaunchContext> context = dir ? BeginIn(*dir, true) : nullptr;
+    const std::optional<std::string> dir = MakeLaunchDir();
+    if (!dir) {
+        return nullptr;
+    }
+    std::unique_ptr<LaunchContext> context = BeginIn(*dir, true);
     if (context == nullptr) {
-        if (dir) {
-            RemoveLaunchDir(*dir);
-        }
-        ExitWithOpenError();
+        RemoveLaunchDir(*dir);
     }
     return context;
 }
@@ -134,28 +257,78 @@ std::unique_ptr<LaunchContext> LAUNCH_Begin() {
 void LAUNCH_AddLine(LaunchContext &context, const char *format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(context.stream.get(), format, args);
+    std::va_list copy;
+    va_copy(copy, args);
+    std::string line(static_cast<std::size_t>(std::max(std::vsnprintf(nullptr, 0, format, copy), 0)), '\0');
+    va_end(copy);
+    std::vsnprintf(line.data(), line.size() + 1, format, args);
     va_end(args);
-    std::fputc('\n', context.stream.get());
+    if (ReadsWhole(line)) {
+        WriteLine(context, line);
+    } else {
+        Refuse(context, line);
+    }
 }
 
 void LAUNCH_AddOwnArguments(LaunchContext &context) {
     for (int i = 1; i < myargc; ++i) {
-        const std::string &arg = myargv[i];
-        if (arg.empty() || HoldsWhiteSpace(arg)) {
-            LAUNCH_AddLine(context, "\"%s\"", arg.c_str());
+        if (const std::optional<std::string> line = LAUNCH_ArgumentLine(myargv[i])) {
+            WriteLine(context, *line);
         } else {
-            LAUNCH_AddLine(context, "%s", arg.c_str());
+            Refuse(context, myargv[i]);
         }
     }
 }
 
-int LAUNCH_Run(std::unique_ptr<LaunchContext> context) {
-    const std::optional<int> result = RunLaunch(std::move(context));
-    if (!result) {
-        ExitWithOpenError();
+bool LAUNCH_Start(LaunchContext &context) {
+    bool startable = CloseResponseFile(context);
+    if (startable && context.refused) {
+        ShowUnquotable("argument", *context.refused);
+        startable = false;
     }
-    return *result;
+    if (startable) {
+        const std::string game = GamePath();
+        // The game has the terminal to itself while it runs; LAUNCH_Wait takes it back.
+        TS_SuspendScreen();
+        const StartedProgram started = I_StartProgram(game, M_StringJoin("@", context.path));
+        if (started.error != 0) {
+            std::fprintf(stderr, "Failed to start %s: %s\n", game.c_str(), std::strerror(started.error));
+            TS_ResumeScreen();
+            TS_MessageBox(nullptr, "Failed to start the game\n%s\n%s", game.c_str(),
+                          std::strerror(started.error));
+            startable = false;
+        }
+        context.process = started.process;
+    }
+    if (!startable) {
+        RemoveResponseFile(context);
+    }
+    return startable;
+}
+
+int LAUNCH_Wait(std::unique_ptr<LaunchContext> context) {
+    const int status = I_WaitProgram(context->process);
+    TS_ResumeScreen();
+    RemoveResponseFile(*context);
+    return status;
+}
+
+int LAUNCH_Run(std::unique_ptr<LaunchContext> context) {
+    return LAUNCH_Start(*context) ? LAUNCH_Wait(std::move(context)) : -1;
+}
+
+std::optional<std::string> LAUNCH_ArgumentLine(std::string_view argument) {
+    if (argument.empty() || HoldsWhiteSpace(argument)) {
+        if (!FitsInQuotes(argument)) {
+            return std::nullopt;
+        }
+        return M_StringJoin("\"", argument, "\"");
+    }
+    // A bare item that opens with a quote would be read as a quoted one.
+    if (argument.front() == '"') {
+        return std::nullopt;
+    }
+    return std::string(argument);
 }
 
 bool FitsInQuotes(std::string_view text) {
@@ -163,10 +336,7 @@ bool FitsInQuotes(std::string_view text) {
 }
 
 void RefuseUnquotablePath(const std::string &path) {
-    TS_MessageBox(
-        nullptr,
-        "This path cannot be passed to the game,\nas it holds a double quote or a line\nbreak:\n\n%s",
-        path.c_str());
+    ShowUnquotable("path", path);
 }
 
 bool LAUNCH_OpenFolder(const std::string &path) {
@@ -174,49 +344,49 @@ bool LAUNCH_OpenFolder(const std::string &path) {
 }
 
 void LAUNCH_TestControls() {
+    // The copies sit beside the response file in the launch's private directory, and
+    // are created here first so that saving never writes through a planted name.
+    const std::optional<std::string> dir = MakeLaunchDir();
+    if (!dir) {
+        return;
+    }
     // The copies' paths are written into the response file between quotes.
-    const std::string base_dir = TempBaseDir();
-    if (!FitsInQuotes(base_dir)) {
-        RefuseUnquotablePath(base_dir);
+    if (!FitsInQuotes(*dir)) {
+        RemoveLaunchDir(*dir);
+        RefuseUnquotablePath(*dir);
         return;
     }
     TS_Window *box = TS_MessageBox("Starting Zarn", "Starting Zarn to test the\nsettings.  Please wait.");
     // Shown now: nothing is redrawn while the game runs.
     TS_DrawDesktop();
 
-    // The copies sit beside the response file in the launch's private directory, and
-    // are created here first so that saving never writes through a planted name.
-    std::optional<std::string> dir = MakeLaunchDir();
+    const std::string main_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_MAIN_CONFIG);
+    const std::string extra_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_EXTRA_CONFIG);
     std::unique_ptr<LaunchContext> context;
-    std::string main_path;
-    std::string extra_path;
-    if (dir) {
-        main_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_MAIN_CONFIG);
-        extra_path = M_StringJoin(*dir, DIR_SEPARATOR_S, TEMP_EXTRA_CONFIG);
-        // The game is not started on copies that could not be written whole.
-        if (CreateExclusive(main_path) != nullptr && CreateExclusive(extra_path) != nullptr &&
-            M_SaveConfigFilesAs(main_path, extra_path)) {
-            context = BeginIn(*dir, false);
-        }
+    std::vector<ConfigSaveFailure> failures_to_save;
+    // The game is not started on copies that could not be written whole.
+    const std::string *unmade = CreateExclusive(main_path) == nullptr    ? &main_path
+                                : CreateExclusive(extra_path) == nullptr ? &extra_path
+                                                                         : nullptr;
+    if (unmade != nullptr) {
+        ShowOpenError(FileError(*unmade, errno));
+    } else if (!M_SaveConfigFilesAs(main_path, extra_path, &failures_to_save)) {
+        ShowOpenError(M_StringJoin(failures_to_save[0].path, "\n", failures_to_save[0].reason));
+    } else {
+        context = BeginIn(*dir, false);
     }
-    bool written = false;
     if (context != nullptr) {
         LAUNCH_AddLine(*context, "-testcontrols");
         LAUNCH_AddLine(*context, "-config \"%s\"", main_path.c_str());
         LAUNCH_AddLine(*context, "-extraconfig \"%s\"", extra_path.c_str());
-        written = RunLaunch(std::move(context)).has_value();
+        LAUNCH_Run(std::move(context));
     }
 
+    // Any failure's box was opened over the "Starting Zarn" box, which goes now.
     TS_CloseWindow(box);
-    if (dir) {
-        M_RemoveFile(main_path);
-        M_RemoveFile(extra_path);
-        RemoveLaunchDir(*dir);
-    }
-    if (!written) {
-        // Ending the program here would throw the user's unsaved edits away.
-        TS_MessageBox(nullptr, "%s", OPEN_ERROR);
-    }
+    M_RemoveFile(main_path);
+    M_RemoveFile(extra_path);
+    RemoveLaunchDir(*dir);
 }
 
 TS_WindowAction *NewTestControlsAction() {
@@ -240,13 +410,29 @@ bool SaveConfigOrShowFailure() {
     return false;
 }
 
-void LAUNCH_SaveAndLaunch() {
+void LAUNCH_SaveAndRun(const std::vector<std::string> &lines) {
+    // The configuration is saved first, with the windows open, so that a failure can be
+    // shown and nothing started; the game is started before the windows close, so that
+    // a game that cannot start is shown too.
     if (!SaveConfigOrShowFailure()) {
         return;
     }
-    TS_ShutdownDesktop();
     std::unique_ptr<LaunchContext> context = LAUNCH_Begin();
+    if (context == nullptr) {
+        return;
+    }
+    for (const std::string &line : lines) {
+        LAUNCH_AddLine(*context, "%s", line.c_str());
+    }
     LAUNCH_AddOwnArguments(*context);
-    LAUNCH_Run(std::move(context));
+    if (!LAUNCH_Start(*context)) {
+        return;
+    }
+    TS_ShutdownDesktop();
+    LAUNCH_Wait(std::move(context));
     std::exit(0);
+}
+
+void LAUNCH_SaveAndLaunch() {
+    LAUNCH_SaveAndRun({});
 }

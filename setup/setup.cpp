@@ -6,6 +6,7 @@
 #include "d_mode.h"
 #include "display.h"
 #include "icon.h"
+#include "m_dirs.h"
 #include "mainmenu.h"
 #include "ts_desktop.h"
 #include "ts_screen.h"
@@ -30,6 +31,7 @@ void RunSetup() {
     TS_SetColor(TS_COLOR_BRIGHT_CYAN, 76, 160, 223);
 
     SetSetupIcon(TS_SDLWindow);
+    TS_SetHelpPageReader(M_HelpPageText);
 
     // While the "Select game" window is open this is still the first game's title.
     SetSetupTitle();

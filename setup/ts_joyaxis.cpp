@@ -165,11 +165,38 @@ bool FindFirstPush(TS_JoystickAxisInput *input) {
     return false;
 }
 
+// The configured controller unplugged is let go, and opened again when it is plugged
+// back in (its device index may change); the stage reached stays.
+void FollowConfiguredDevice(TS_JoystickAxisInput *input, const SDL_JoyDeviceEvent &event) {
+    if (event.type == SDL_JOYDEVICEREMOVED && input->joystick != nullptr &&
+        event.which == SDL_JoystickInstanceID(input->joystick)) {
+        SDL_JoystickClose(input->joystick);
+        input->joystick = nullptr;
+    } else if (event.type == SDL_JOYDEVICEADDED && input->joystick == nullptr &&
+               IsConfiguredDevice(event.which)) {
+        input->joystick = SDL_JoystickOpen(event.which);
+        if (input->joystick != nullptr) {
+            joystick_index = event.which;
+        }
+    }
+}
+
 int AxisCalibrationEvent(SDL_Event *event, void *user_data) {
-    if (event->type != SDL_JOYBUTTONDOWN) {
+    auto *input = static_cast<TS_JoystickAxisInput *>(user_data);
+    if (event->type == SDL_JOYDEVICEADDED || event->type == SDL_JOYDEVICEREMOVED) {
+        FollowConfiguredDevice(input, event->jdevice);
         return 0;
     }
-    auto *input = static_cast<TS_JoystickAxisInput *>(user_data);
+    const SDL_JoystickID configured =
+        input->joystick != nullptr ? SDL_JoystickInstanceID(input->joystick) : -1;
+    if (IsAnotherPadsB(*event, configured)) {
+        TS_CloseWindow(input->window);
+        return 1;
+    }
+    // Only the configured controller's presses count.
+    if (event->type != SDL_JOYBUTTONDOWN || event->jbutton.which != configured) {
+        return 0;
+    }
 
     if (input->stage == 0) {
         input->centring_button = event->jbutton.button;
@@ -179,8 +206,7 @@ int AxisCalibrationEvent(SDL_Event *event, void *user_data) {
         return 1;
     }
 
-    if (event->jbutton.which != SDL_JoystickInstanceID(input->joystick) ||
-        event->jbutton.button != input->centring_button) {
+    if (event->jbutton.button != input->centring_button) {
         return 0;
     }
 
@@ -217,9 +243,12 @@ int AxisCalibrationEvent(SDL_Event *event, void *user_data) {
 // goes away first).
 void EndCalibration(TS_JoystickAxisInput *input) {
     input->uncentred.clear();
-    SDL_JoystickClose(input->joystick);
+    if (input->joystick != nullptr) {
+        SDL_JoystickClose(input->joystick);
+    }
     input->joystick = nullptr;
     SDL_JoystickEventState(SDL_IGNORE);
+    SDL_GameControllerEventState(SDL_IGNORE);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     TS_SetEventCallback(nullptr, nullptr);
     input->prompt = nullptr;
@@ -314,7 +343,9 @@ void StartAxisCalibration(TS_JoystickAxisInput *input, int centring_button,
         TS_MessageBox(nullptr, "Please configure a controller first!");
         return;
     }
+    // Both kinds of events: another pad's B aborts the calibration.
     SDL_JoystickEventState(SDL_ENABLE);
+    SDL_GameControllerEventState(SDL_ENABLE);
 
     TS_Window *window = TS_NewWindow("Gamepad/Joystick calibration");
     input->prompt = TS_NewLabel("");

@@ -111,28 +111,87 @@ void AssignButton(TS_JoystickButtonInput *input, int button) {
     TS_CloseWindow(input->prompt);
 }
 
-int JoystickPressEvent(SDL_Event *event, void *user_data) {
-    if (event->type != SDL_JOYBUTTONDOWN) {
-        return 0;
+// The configured controller while a prompt is open: a game controller for the
+// game-controller class, a joystick otherwise; null while it is unplugged.
+struct PromptDevice {
+    bool gamepad = false;
+    SDL_GameController *controller = nullptr;
+    SDL_Joystick *joystick = nullptr;
+};
+
+PromptDevice prompt_device;
+
+bool OpenPromptDevice(int index) {
+    if (prompt_device.gamepad) {
+        prompt_device.controller = SDL_GameControllerOpen(index);
+    } else {
+        prompt_device.joystick = SDL_JoystickOpen(index);
     }
-    AssignButton(static_cast<TS_JoystickButtonInput *>(user_data), event->jbutton.button);
-    return 1;
+    return prompt_device.controller != nullptr || prompt_device.joystick != nullptr;
 }
 
-int GamepadPressEvent(SDL_Event *event, void *user_data) {
-    int button;
-    if (event->type == SDL_CONTROLLERBUTTONDOWN) {
-        button = event->cbutton.button;
-    } else if (event->type == SDL_CONTROLLERAXISMOTION && event->caxis.value >= TRIGGER_THRESHOLD &&
-               event->caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
-        button = LEFT_TRIGGER_BUTTON;
-    } else if (event->type == SDL_CONTROLLERAXISMOTION && event->caxis.value >= TRIGGER_THRESHOLD &&
-               event->caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-        button = RIGHT_TRIGGER_BUTTON;
-    } else {
+void ClosePromptDevice() {
+    if (prompt_device.controller != nullptr) {
+        SDL_GameControllerClose(prompt_device.controller);
+    }
+    if (prompt_device.joystick != nullptr) {
+        SDL_JoystickClose(prompt_device.joystick);
+    }
+    prompt_device.controller = nullptr;
+    prompt_device.joystick = nullptr;
+}
+
+SDL_JoystickID PromptDeviceInstance() {
+    SDL_Joystick *joystick = prompt_device.controller != nullptr
+                                 ? SDL_GameControllerGetJoystick(prompt_device.controller)
+                                 : prompt_device.joystick;
+    return joystick != nullptr ? SDL_JoystickInstanceID(joystick) : -1;
+}
+
+// The physical button that an event from the configured controller presses, or -1.
+int PressedButton(const SDL_Event &event) {
+    const SDL_JoystickID device = PromptDeviceInstance();
+    switch (event.type) {
+        case SDL_JOYBUTTONDOWN:
+            return !prompt_device.gamepad && event.jbutton.which == device ? event.jbutton.button : -1;
+        case SDL_CONTROLLERBUTTONDOWN:
+            return prompt_device.gamepad && event.cbutton.which == device ? event.cbutton.button : -1;
+        case SDL_CONTROLLERAXISMOTION:
+            if (!prompt_device.gamepad || event.caxis.which != device ||
+                event.caxis.value < TRIGGER_THRESHOLD) {
+                return -1;
+            }
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+                return LEFT_TRIGGER_BUTTON;
+            }
+            return event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? RIGHT_TRIGGER_BUTTON : -1;
+        default:
+            return -1;
+    }
+}
+
+// Takes presses of the configured controller alone, and follows it when it is unplugged
+// and plugged back in (its device index may change). B on another pad closes the prompt.
+int PromptEvent(SDL_Event *event, void *user_data) {
+    auto *input = static_cast<TS_JoystickButtonInput *>(user_data);
+    if (event->type == SDL_JOYDEVICEREMOVED && event->jdevice.which == PromptDeviceInstance()) {
+        ClosePromptDevice();
         return 0;
     }
-    AssignButton(static_cast<TS_JoystickButtonInput *>(user_data), button);
+    if (event->type == SDL_JOYDEVICEADDED && PromptDeviceInstance() < 0 &&
+        IsConfiguredDevice(event->jdevice.which) && OpenPromptDevice(event->jdevice.which)) {
+        joystick_index = event->jdevice.which;
+        return 0;
+    }
+    if (IsAnotherPadsB(*event, PromptDeviceInstance())) {
+        TS_CloseWindow(input->prompt);
+        return 1;
+    }
+    const int button = PressedButton(*event);
+    if (button < 0) {
+        return 0;
+    }
+    AssignButton(input, button);
     return 1;
 }
 
@@ -143,20 +202,12 @@ void ForgetPrompt() {
     }
 }
 
-void JoystickPromptClosed(TS_Widget *, void *user_data) {
-    SDL_JoystickClose(static_cast<SDL_Joystick *>(user_data));
-    TS_SetEventCallback(nullptr, nullptr);
-    SDL_JoystickEventState(SDL_IGNORE);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-    ForgetPrompt();
-}
-
-void GamepadPromptClosed(TS_Widget *, void *user_data) {
-    SDL_GameControllerClose(static_cast<SDL_GameController *>(user_data));
+void PromptClosed(TS_Widget *, void *) {
+    ClosePromptDevice();
     TS_SetEventCallback(nullptr, nullptr);
     SDL_JoystickEventState(SDL_IGNORE);
     SDL_GameControllerEventState(SDL_IGNORE);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(prompt_device.gamepad ? SDL_INIT_GAMECONTROLLER : SDL_INIT_JOYSTICK);
     ForgetPrompt();
 }
 
@@ -167,14 +218,8 @@ void OpenPrompt(TS_JoystickButtonInput *input) {
     if (SDL_InitSubSystem(subsystem) < 0) {
         return;
     }
-
-    void *device;
-    if (gamepad) {
-        device = SDL_GameControllerOpen(joystick_index);
-    } else {
-        device = SDL_JoystickOpen(joystick_index);
-    }
-    if (device == nullptr) {
+    prompt_device = {.gamepad = gamepad};
+    if (!OpenPromptDevice(joystick_index)) {
         // Nothing waits for a press, so the subsystem is not kept up either.
         SDL_QuitSubSystem(subsystem);
         TS_MessageBox(nullptr, "%s", CONFIGURE_CONTROLLER_FIRST_TEXT);
@@ -182,14 +227,13 @@ void OpenPrompt(TS_JoystickButtonInput *input) {
     }
 
     TS_Window *prompt = TS_MessageBox(nullptr, "%s", JOYSTICK_BUTTON_PROMPT_TEXT);
-    TS_SetEventCallback(gamepad ? GamepadPressEvent : JoystickPressEvent, input);
-    TS_SignalConnect(prompt, "closed", gamepad ? GamepadPromptClosed : JoystickPromptClosed, device);
+    TS_SetEventCallback(PromptEvent, input);
+    TS_SignalConnect(prompt, "closed", PromptClosed, nullptr);
     input->prompt = prompt;
     prompt_owner = input;
+    // Both kinds of events: another pad's B closes the prompt of a plain joystick too.
     SDL_JoystickEventState(SDL_ENABLE);
-    if (gamepad) {
-        SDL_GameControllerEventState(SDL_ENABLE);
-    }
+    SDL_GameControllerEventState(SDL_ENABLE);
 }
 
 int ButtonInputKeyPress(TS_Widget *widget, KeyCode key) {

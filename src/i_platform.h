@@ -28,16 +28,29 @@ std::string I_ProgramPath(const std::string &argv0);
 // True when a path names a file absolutely (here: it begins with "/").
 bool I_IsAbsolutePath(std::string_view path);
 
-// Starts the program at path with the arguments {path, argument} (no shell) and waits
-// for it without limit. Returns its exit status, or -1 when it could not be started
-// (the reason is printed on stderr) or did not exit normally.
-int I_RunProgram(const std::string &path, const std::string &argument);
+// A program I_StartProgram started (process), or why it could not be (error, an errno
+// value: missing, not executable, not a program this system runs).
+struct StartedProgram {
+    int process = -1;
+    int error = 0;
+};
+
+// Starts the program at path with the arguments {path, argument} (no shell). Whether
+// it started is known on return: a failed exec is reported, not a child that ends.
+StartedProgram I_StartProgram(const std::string &path, const std::string &argument);
+
+// Waits without limit for a program I_StartProgram started. Returns its exit status,
+// or -1 when it did not exit normally (or could not be waited for).
+int I_WaitProgram(int process);
 
 // True when this process may create files in the directory (here: access with W_OK and X_OK).
 bool I_IsWritableDir(const std::string &path);
 
 // The file:// URL of an absolute path, percent-encoded where a URL needs it.
 std::string I_FileURL(const std::string &path);
+// The path of a file:// URL, percent-decoded; nothing for any other address or a
+// malformed escape.
+std::optional<std::string> I_FileURLPath(const std::string &url);
 
 // Asks the desktop to open a folder in its file manager; true when the request was accepted.
 bool I_OpenFolder(const std::string &path);

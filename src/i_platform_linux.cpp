@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -22,6 +21,19 @@ namespace {
 bool IsExecutableFile(const std::string &path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -59,7 +71,7 @@ bool I_IsAbsolutePath(std::string_view path) {
     return !path.empty() && path.front() == '/';
 }
 
-int I_RunProgram(const std::string &path, const std::string &argument) {
+StartedProgram I_StartProgram(const std::string &path, const std::string &argument) {
     std::string arg0 = path;
     std::string arg1 = argument;
     char *const args[] = {arg0.data(), arg1.data(), nullptr};
@@ -68,17 +80,20 @@ int I_RunProgram(const std::string &path, const std::string &argument) {
     std::fflush(stdout);
     std::fflush(stderr);
 
+    // glibc's posix_spawn returns only once the child has called exec, with exec's error
+    // when that failed.
     pid_t pid;
     const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, args, environ);
     if (error != 0) {
-        std::fprintf(stderr, "Failed to start %s: %s\n", path.c_str(), std::strerror(error));
-        return -1;
+        return {.process = -1, .error = error};
     }
+    return {.process = pid, .error = 0};
+}
 
+int I_WaitProgram(int process) {
     int status;
-    while (waitpid(pid, &status, 0) < 0) {
+    while (waitpid(process, &status, 0) < 0) {
         if (errno != EINTR) {
-            std::fprintf(stderr, "Failed to wait for %s: %s\n", path.c_str(), std::strerror(errno));
             return -1;
         }
     }
@@ -103,6 +118,28 @@ std::string I_FileURL(const std::string &path) {
         }
     }
     return url;
+}
+
+std::optional<std::string> I_FileURLPath(const std::string &url) {
+    static constexpr std::string_view SCHEME = "file://";
+    if (!url.starts_with(SCHEME)) {
+        return std::nullopt;
+    }
+    std::string path;
+    for (size_t i = SCHEME.size(); i < url.size(); ++i) {
+        if (url[i] != '%') {
+            path += url[i];
+            continue;
+        }
+        const int high = i + 2 < url.size() ? HexDigitValue(url[i + 1]) : -1;
+        const int low = i + 2 < url.size() ? HexDigitValue(url[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
 }
 
 bool I_IsWritableDir(const std::string &path) {

@@ -4,8 +4,6 @@
 
 #include "m_argv.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -142,21 +140,20 @@ bool IsDroppedFilePath(const std::string &arg) {
     return arg.size() >= 3 && arg[0] != '-' && arg[0] != '@' && I_IsAbsolutePath(arg);
 }
 
-// True when the file starts like a recorded demo (its version and skill bytes).
+// True when the file starts like a recorded demo (its version and skill bytes). Only a
+// regular file is read, so a FIFO or device named like a demo never holds up start-up.
 bool HasDemoHeader(const std::string &path) {
-    FileHandle file = M_OpenFile(path, "rb");
-    if (!file) {
+    constexpr std::size_t HEADER_SIZE = 12;
+    const std::optional<std::string> start = M_ReadFileStart(path, HEADER_SIZE);
+    if (!start || start->size() != HEADER_SIZE) {
         return false;
     }
-    unsigned char header[12];
-    if (std::fread(header, 1, sizeof(header), file.get()) != sizeof(header)) {
-        return false;
-    }
-    if (header[0] <= 4 && header[1] <= 9 && header[2] <= 99) {
+    const auto header = [&](std::size_t i) { return static_cast<unsigned char>((*start)[i]); };
+    if (header(0) <= 4 && header(1) <= 9 && header(2) <= 99) {
         return true;
     }
-    const bool known_version = (header[0] >= 104 && header[0] <= 109) || header[0] == 111;
-    return known_version && header[1] <= 5 && header[2] <= 9 && header[3] <= 99;
+    const bool known_version = (header(0) >= 104 && header(0) <= 109) || header(0) == 111;
+    return known_version && header(1) <= 5 && header(2) <= 9 && header(3) <= 99;
 }
 
 }  // namespace
@@ -195,30 +192,15 @@ bool M_HasParameter(std::string_view name) {
 }
 
 ResponseFileText M_ReadResponseFile(const std::string &filename) {
-    FileHandle file = M_OpenFile(filename, "rb");
-    if (!file) {
+    FileText file = M_ReadUserFile(filename, MAX_RESPONSE_FILE_SIZE);
+    if (file.status == FileText::MISSING) {
         return {ResponseFileText::MISSING, ""};
     }
     std::printf("Found response file %s!\n", filename.c_str());
-    // Pipes are read as far as they go; a directory opens but holds no text.
-    struct stat info;
-    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode) ||
-        (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > MAX_RESPONSE_FILE_SIZE)) {
+    if (file.status == FileText::REFUSED) {
         return {ResponseFileText::UNREADABLE, ""};
     }
-    std::string text;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
-        if (text.size() + got > MAX_RESPONSE_FILE_SIZE) {
-            return {ResponseFileText::UNREADABLE, ""};
-        }
-        text.append(chunk, got);
-    }
-    if (std::ferror(file.get())) {
-        return {ResponseFileText::UNREADABLE, ""};
-    }
-    return {ResponseFileText::READ, std::move(text)};
+    return {ResponseFileText::READ, std::move(file.text)};
 }
 
 ResponseExpansion M_ExpandResponseFilesIn(std::vector<std::string> line, const ResponseFileReader &read) {

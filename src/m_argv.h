@@ -44,9 +44,10 @@ struct ResponseFileText {
     std::string text;
 };
 
-// Reads a response file as the program does: a file that does not open is MISSING;
-// "Found response file %s!" is printed for one that does, which is then read whole,
-// from a pipe too. A directory, a read error or more than 1 MiB is UNREADABLE.
+// Reads a response file as the program does (M_ReadUserFile): a file that is not there
+// is MISSING; "Found response file %s!" is printed for one that is, which is then read
+// whole, from a pipe too. One that cannot be opened or read, a directory, or more than
+// 1 MiB is UNREADABLE.
 ResponseFileText M_ReadResponseFile(const std::string &filename);
 
 using ResponseFileReader = std::function<ResponseFileText(const std::string &filename)>;

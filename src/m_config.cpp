@@ -66,8 +66,8 @@ struct ConfigState {
         MakeVariables<MAIN_VARIABLE_COUNT>(M_MainTable());
     std::array<ConfigVariable, EXTRA_VARIABLE_COUNT> extra_variables =
         MakeVariables<EXTRA_VARIABLE_COUNT>(M_ExtraTable());
-    ConfigCollection main_collection{main_variables.data(), static_cast<int>(MAIN_VARIABLE_COUNT), ""};
-    ConfigCollection extra_collection{extra_variables.data(), static_cast<int>(EXTRA_VARIABLE_COUNT), ""};
+    ConfigCollection main_collection{main_variables.data(), static_cast<int>(MAIN_VARIABLE_COUNT), "", ""};
+    ConfigCollection extra_collection{extra_variables.data(), static_cast<int>(EXTRA_VARIABLE_COUNT), "", ""};
     std::string main_file_name;
     std::string extra_file_name;
     // Bound for every game so that the extra file always carries it.
@@ -214,11 +214,13 @@ std::string UpToNul(std::string text) {
 // Each entry is a name of at most 79 non-blank characters, any white space (line
 // breaks included), then the value: the rest of that line, whatever its length.
 void LoadCollection(ConfigCollection &collection, const std::string &path) {
-    const std::optional<std::string> contents = M_ReadRegularFile(path, MAX_CONFIG_FILE_SIZE);
-    if (!contents) {
+    M_FinishInterruptedSave(path);
+    const FileText contents = M_ReadUserFile(path, MAX_CONFIG_FILE_SIZE);
+    collection.refused_reason = contents.status == FileText::REFUSED ? contents.reason : "";
+    if (contents.status != FileText::READ) {
         return;
     }
-    const std::string &text = *contents;
+    const std::string &text = contents.text;
 
     std::size_t pos = 0;
     const std::size_t end = text.size();
@@ -257,10 +259,11 @@ void LoadCollection(ConfigCollection &collection, const std::string &path) {
 
 bool SaveCollection(const ConfigCollection &collection, const std::string &path,
                     std::vector<ConfigSaveFailure> *failures) {
-    if (M_SaveFile(path, FormatCollection(collection))) {
+    const bool refused = path == collection.file_name && !collection.refused_reason.empty();
+    if (!refused && M_SaveFile(path, FormatCollection(collection))) {
         return true;
     }
-    const std::string reason = std::strerror(errno);
+    const std::string reason = refused ? collection.refused_reason : std::strerror(errno);
     std::fprintf(stderr, "Failed to save configuration file '%s': %s\n", path.c_str(), reason.c_str());
     if (failures != nullptr) {
         failures->push_back({path, reason});

@@ -29,6 +29,9 @@ struct ConfigCollection {
     ConfigVariable *variables;
     int count;
     std::string file_name;  // the file's path, set by M_LoadConfigFiles
+    // Why the file at file_name exists but was not read (too large, not a regular file);
+    // empty when it was read or is missing. Saving would replace what was never read.
+    std::string refused_reason;
 };
 
 // KeyCode for each keyboard scan code 0-127; 0 where a code has no key.
@@ -63,9 +66,10 @@ struct ConfigSaveFailure {
     std::string reason;
 };
 
-// Writes the main file, then the extra file (M_SaveFile). A file that cannot be written
-// is reported on stderr, "Failed to save configuration file '%s': %s", and added to
-// *failures when given. True when both files were written.
+// Writes the main file, then the extra file (M_SaveFile). A file that cannot be written,
+// or that exists but was not read at load (refused_reason), is reported on stderr,
+// "Failed to save configuration file '%s': %s", and added to *failures when given; a
+// file that was not read is left as it is. True when both files were written.
 bool M_SaveConfigFiles(std::vector<ConfigSaveFailure> *failures = nullptr);
 
 // Writes both collections to the given paths instead; the collections keep their own

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -17,19 +18,12 @@ namespace {
 constexpr const char MUSIC_PACK_PAGE[] = "wiki/index.php/Digital_music_packs";
 // A browser opens a local file by its extension.
 constexpr const char LOCAL_PAGE_EXTENSION[] = ".html";
+// Each local page's text form sits beside it under this extension.
+constexpr const char PAGE_TEXT_EXTENSION[] = ".txt";
+// Far above any page's text form, so that a stray file is not read whole.
+constexpr std::size_t MAX_PAGE_TEXT = 1 << 20;
 
 std::string configuration_dir;
-
-// The per-user data directory, ending with the separator (SDL creates it when missing).
-std::optional<std::string> UserDataDir() {
-    char *pref_path = SDL_GetPrefPath("", "tamber-zarn");
-    if (pref_path == nullptr) {
-        return std::nullopt;
-    }
-    std::string dir = pref_path;
-    SDL_free(pref_path);
-    return dir;
-}
 
 std::string MusicPackReadme() {
     std::string text =
@@ -42,10 +36,9 @@ std::string MusicPackReadme() {
     return text;
 }
 
-// The offline help pages: those installed with the program (beside its directory as
-// the install rules place them), else the source tree's when the program runs from
-// the build tree; the paths are given by the build.
-std::optional<std::filesystem::path> OfflineHelpDir() {
+// The help pages installed with the program, beside its directory as the install rules
+// place them: found only when the program runs from an installed prefix.
+std::optional<std::filesystem::path> InstalledHelpDir() {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path installed =
@@ -53,6 +46,17 @@ std::optional<std::filesystem::path> OfflineHelpDir() {
     if (!error && fs::is_directory(installed, error)) {
         return installed;
     }
+    return std::nullopt;
+}
+
+// The offline help pages: those installed with the program, else the source tree's when
+// the program runs from the build tree; the paths are given by the build.
+std::optional<std::filesystem::path> OfflineHelpDir() {
+    namespace fs = std::filesystem;
+    if (std::optional<fs::path> installed = InstalledHelpDir()) {
+        return installed;
+    }
+    std::error_code error;
     if (fs::equivalent(exe_dir, TAMBER_BUILD_TREE_DIR, error) &&
         fs::is_directory(TAMBER_SOURCE_HELP_DIR, error)) {
         return fs::path(TAMBER_SOURCE_HELP_DIR);
@@ -79,15 +83,28 @@ std::optional<std::string> HelpBaseURL() {
 
 const std::string &config_dir = configuration_dir;
 
+std::optional<std::string> M_UserDataDir() {
+    char *pref_path = SDL_GetPrefPath("", "tamber-zarn");
+    if (pref_path == nullptr) {
+        return std::nullopt;
+    }
+    std::string dir = pref_path;
+    SDL_free(pref_path);
+    return dir;
+}
+
 void M_ChooseConfigDir() {
     configuration_dir = exe_dir;
-    M_CreateDir(configuration_dir);
-    // An installed program's directory belongs to the system: its users' files go to
-    // their own data directory instead.
-    if (I_IsWritableDir(configuration_dir)) {
-        return;
+    // An installed program's directory belongs to the system, whoever runs it (root may
+    // write there too): its users' files go to their own data directory instead. A
+    // portable copy or the build tree keeps them beside it where this process may write.
+    if (!InstalledHelpDir()) {
+        M_CreateDir(configuration_dir);
+        if (I_IsWritableDir(configuration_dir)) {
+            return;
+        }
     }
-    if (std::optional<std::string> user_dir = UserDataDir()) {
+    if (std::optional<std::string> user_dir = M_UserDataDir()) {
         configuration_dir = std::move(*user_dir);
     } else {
         std::printf("M_ChooseConfigDir: SDL_GetPrefPath failed, config stays in %s\n",
@@ -119,7 +136,7 @@ void M_SetMusicPackDir() {
         return;  // the configuration file names one already
     }
 
-    const std::optional<std::string> user_dir = UserDataDir();
+    const std::optional<std::string> user_dir = M_UserDataDir();
     if (!user_dir) {
         std::printf("M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
         return;
@@ -143,4 +160,13 @@ std::optional<std::string> M_HelpPageURL(std::string_view page) {
         return std::nullopt;
     }
     return M_StringJoin(*base, page, base->starts_with("file://") ? LOCAL_PAGE_EXTENSION : "");
+}
+
+std::optional<std::string> M_HelpPageText(const std::string &url) {
+    std::optional<std::string> path = I_FileURLPath(url);
+    if (!path || !path->ends_with(LOCAL_PAGE_EXTENSION)) {
+        return std::nullopt;
+    }
+    path->replace(path->size() - std::strlen(LOCAL_PAGE_EXTENSION), std::string::npos, PAGE_TEXT_EXTENSION);
+    return M_ReadRegularFile(*path, MAX_PAGE_TEXT);
 }

@@ -11,9 +11,15 @@
 // M_ChooseConfigDir.
 extern const std::string &config_dir;
 
-// Sets config_dir to exe_dir (created when missing; a failure is ignored) when this
-// process may write there (a build tree, a portable copy), else to the per-user data
-// directory that the music packs also use (an installed program).
+// The per-user data directory (music packs, an installed program's configuration),
+// ending with the separator and created when missing; nothing when SDL cannot give one.
+std::optional<std::string> M_UserDataDir();
+
+// Sets config_dir to the per-user data directory that the music packs also use when the
+// program runs from an installed prefix (its installed help pages are found beside its
+// directory), whoever runs it. Otherwise (a build tree, a portable copy) config_dir is
+// exe_dir (created when missing; a failure is ignored) when this process may write
+// there, else the per-user data directory too.
 void M_ChooseConfigDir();
 
 // The save-game directory that "-savedir" names (created when missing, returned with a
@@ -29,3 +35,8 @@ void M_SetMusicPackDir();
 // set, else the offline pages' file:// address with the page's file name ("setup-sound.html"),
 // the same extension for any file:// base; nothing when no pages are found.
 std::optional<std::string> M_HelpPageURL(std::string_view page);
+
+// The text form of the help page at url (ts_pager.h), read from beside a file:// page
+// ("setup-sound.txt" for "setup-sound.html"); nothing for another address or when it is
+// missing or unreadable.
+std::optional<std::string> M_HelpPageText(const std::string &url);

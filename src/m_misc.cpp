@@ -1,5 +1,6 @@
 #include "m_misc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,90 @@ void ToUpper(std::string &text) {
     }
 }
 
+// True when this process itself holds a write end of the pipe open as fd: reading it
+// would never reach its end (/dev/stdout given as a file while it is a pipe).
+bool WritesToPipeItself(int fd, const struct stat &pipe) {
+    DIR *fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return false;
+    }
+    bool writer = false;
+    while (const dirent *entry = readdir(fds)) {
+        const int other = std::atoi(entry->d_name);
+        struct stat info;
+        if (entry->d_name[0] == '.' || other == fd || other == dirfd(fds) || fstat(other, &info) != 0) {
+            continue;
+        }
+        const int flags = fcntl(other, F_GETFL);
+        if (info.st_dev == pipe.st_dev && info.st_ino == pipe.st_ino && flags >= 0 &&
+            (flags & O_ACCMODE) != O_RDONLY) {
+            writer = true;
+            break;
+        }
+    }
+    closedir(fds);
+    return writer;
+}
+
+std::string TooLargeReason(std::size_t max_length) {
+    return "it holds more than " + std::to_string(max_length / (1024 * 1024)) + " MiB and was not read";
+}
+
+// Reads what fd has until its end, at most max_length bytes.
+FileText ReadToEnd(int fd, std::size_t max_length) {
+    FileText result{FileText::READ, "", ""};
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return {FileText::REFUSED, "", std::strerror(errno)};
+        }
+        if (got == 0) {
+            return result;
+        }
+        if (result.text.size() + static_cast<std::size_t>(got) > max_length) {
+            return {FileText::REFUSED, "", TooLargeReason(max_length)};
+        }
+        result.text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Reads a file opened without waiting, as M_ReadUserFile describes.
+FileText ReadOpenFile(int fd, std::size_t max_length) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        return {FileText::REFUSED, "", std::strerror(errno)};
+    }
+    if (S_ISREG(info.st_mode)) {
+        if (static_cast<std::uintmax_t>(info.st_size) > max_length) {
+            return {FileText::REFUSED, "", TooLargeReason(max_length)};
+        }
+        // Read to the end, whatever the size said: the file may be growing.
+        return ReadToEnd(fd, max_length);
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        if (WritesToPipeItself(fd, info)) {
+            return {FileText::READ, "", ""};
+        }
+        // Without writers a pipe reads as ended at once; with them it is read until they close it.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return {FileText::REFUSED, "", std::strerror(errno)};
+        }
+        return ReadToEnd(fd, max_length);
+    }
+    if (S_ISCHR(info.st_mode)) {
+        return {FileText::READ, "", ""};  // a terminal or /dev/null: never waited on
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return {FileText::REFUSED, "", std::strerror(EISDIR)};
+    }
+    return {FileText::REFUSED, "", "it is not a regular file and was not read"};
+}
+
 }  // namespace
 
 FileHandle M_OpenFile(const std::string &path, const char *mode) {
@@ -69,35 +154,51 @@ bool M_FileOrDirExists(const std::string &path) {
     return found;
 }
 
+FileText M_ReadUserFile(const std::string &path, std::size_t max_length) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return {FileText::MISSING, "", ""};
+        }
+        return {FileText::REFUSED, "", std::strerror(errno)};
+    }
+    FileText result = ReadOpenFile(fd, max_length);
+    close(fd);
+    return result;
+}
+
 std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    std::optional<std::string> text;
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= max_length) {
-        text.emplace();
-        // Read to the end, whatever the size said: the file may be growing.
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = read(fd, buffer, sizeof(buffer));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0 || text->size() + static_cast<std::size_t>(got) > max_length) {
-                text.reset();
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            text->append(buffer, static_cast<std::size_t>(got));
+    FileText file{FileText::REFUSED, "", ""};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        file = ReadOpenFile(fd, max_length);
+    }
+    close(fd);
+    return file.status == FileText::READ ? std::optional(std::move(file.text)) : std::nullopt;
+}
+
+std::optional<std::string> M_ReadFileStart(const std::string &path, std::size_t length) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> start;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        start.emplace(length, '\0');
+        const ssize_t got = pread(fd, start->data(), length, 0);
+        if (got < 0) {
+            start.reset();
+        } else {
+            start->resize(static_cast<std::size_t>(got));
         }
     }
     close(fd);
-    return text;
+    return start;
 }
 
 std::optional<std::string> M_FindFileAnyCase(const std::string &path) {

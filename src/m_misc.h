@@ -30,10 +30,29 @@ void M_CreateDir(const std::string &path);
 // opened without waiting, so a FIFO (which counts as absent, as a device does) never blocks.
 bool M_FileOrDirExists(const std::string &path);
 
+// What reading a file named by the user gave.
+struct FileText {
+    enum Status { READ, MISSING, REFUSED } status;
+    std::string text;    // READ: the whole content
+    std::string reason;  // REFUSED: why it was not read, for a message
+};
+
+// Reads the file at path, opened without waiting: a regular file, or a pipe (a FIFO,
+// "<(...)") until its writers close it, of at most max_length bytes. A FIFO without a
+// writer, a pipe this process writes to itself and a character device (a terminal,
+// /dev/null) give no text and are never waited on. MISSING when nothing is there;
+// REFUSED with the reason when it exists but was not read: longer than max_length, a
+// directory or another kind of file, or a failed open or read.
+FileText M_ReadUserFile(const std::string &path, std::size_t max_length);
+
 // The whole content of the regular file at path, opened without waiting; nothing when it
 // cannot be opened, is not a regular file (a FIFO, device or directory) or holds more
 // than max_length bytes.
 std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_t max_length);
+
+// The first length bytes of the regular file at path (fewer when it is shorter),
+// opened without waiting; nothing for anything else (a FIFO, a device) or a failure.
+std::optional<std::string> M_ReadFileStart(const std::string &path, std::size_t length);
 
 // The first of these that exists: path as given, then with its file name in lower
 // case, in upper case, upper case with a lower-case extension, and capitalised (a

@@ -1,7 +1,9 @@
-// Call flow: ResolveLinks -> open the target for writing (the permission check, without
-// waiting on a FIFO) -> a FIFO or device is written to; a regular or missing file goes
-// to SaveRegularFile: RemoveStaleCopies, then a new copy beside it renamed over it, or
-// RewriteInPlace when the file has other links or no copy can be made beside it.
+// Call flow: a path that leads to anything but a regular file (a pipe, a terminal) is
+// written to as it is -> ResolveLinks -> open the target for writing (the permission
+// check) -> SaveRegularFile: FinishJournal (an interrupted rewrite), RemoveStaleCopies,
+// then a new copy beside it renamed over it, or JournaledRewrite when the file has other
+// links or no copy can be made beside it: WriteJournal, reserve the space, RewriteInPlace,
+// remove the journal.
 #include "m_savefile.h"
 
 #include <dirent.h>
@@ -12,7 +14,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 
+#include "m_dirs.h"
 #include "m_misc.h"
 
 namespace {
@@ -21,6 +27,11 @@ namespace {
 constexpr int COPY_ATTEMPTS = 100;
 // How many symbolic links are followed before the path counts as a loop.
 constexpr int MAX_LINK_DEPTH = 40;
+// A journal's first line; the second gives the lengths of the path and the text and
+// their checksum, then the target's path and the new text follow.
+constexpr std::string_view JOURNAL_MAGIC = "tamber-journal 1\n";
+// The longest journal written and read back; a larger in-place save fails (EFBIG).
+constexpr std::size_t MAX_JOURNAL_SIZE = 64 * 1024 * 1024;
 
 bool WriteAll(int fd, std::string_view text) {
     std::size_t done = 0;
@@ -78,6 +89,7 @@ struct CopyPlace {
     std::string dir;          // the directory, to open ("." for a bare name)
     std::string name_prefix;  // the copies' path up to the pid: "DIR/.NAME.new-"
     std::string prefix_base;  // the same within the directory: ".NAME.new-"
+    std::string journal;      // its journal's path when rewritten in place: "DIR/.NAME.journal"
 };
 
 CopyPlace CopyPlaceFor(const std::string &target) {
@@ -85,7 +97,8 @@ CopyPlace CopyPlaceFor(const std::string &target) {
     const std::string dir_part = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = target.substr(dir_part.size());
     const std::string prefix_base = M_StringJoin(".", base, ".new-");
-    return {dir_part.empty() ? "." : dir_part, dir_part + prefix_base, prefix_base};
+    return {dir_part.empty() ? "." : dir_part, dir_part + prefix_base, prefix_base,
+            M_StringJoin(dir_part, ".", base, ".journal")};
 }
 
 // True when text is a whole decimal number; its value in *value.
@@ -149,15 +162,184 @@ void SyncDirectory(const std::string &dir) {
     }
 }
 
+// 64-bit FNV-1a: enough to tell a journal cut short or left unwritten from a whole one.
+std::uint64_t Checksum(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return hash;
+}
+
+std::string AbsolutePath(const std::string &path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// Where a rewrite of target keeps its journal: beside it, or (when its directory cannot
+// hold one) in the user's data directory under a name made from its absolute path.
+struct JournalPlaces {
+    std::string beside;
+    std::optional<std::string> in_data_dir;
+};
+
+JournalPlaces JournalPlacesFor(const std::string &target) {
+    JournalPlaces places{CopyPlaceFor(target).journal, std::nullopt};
+    if (const std::optional<std::string> data_dir = M_UserDataDir()) {
+        char name[32];
+        M_FormatBounded(name, sizeof(name), "journal-%016llx",
+                        static_cast<unsigned long long>(Checksum(AbsolutePath(target))));
+        places.in_data_dir = *data_dir + name;
+    }
+    return places;
+}
+
+std::string JournalText(const std::string &target, std::string_view text) {
+    const std::string absolute = AbsolutePath(target);
+    char header[80];
+    M_FormatBounded(header, sizeof(header), "%zu %zu %016llx\n", absolute.size(), text.size(),
+                    static_cast<unsigned long long>(Checksum(M_StringJoin(absolute, text))));
+    return M_StringJoin(JOURNAL_MAGIC, header, absolute, text);
+}
+
+// A journal's target path and new text; nothing when it is incomplete or damaged.
+struct JournalEntry {
+    std::string target;
+    std::string text;
+};
+
+std::optional<JournalEntry> ParseJournal(std::string_view journal) {
+    if (!journal.starts_with(JOURNAL_MAGIC)) {
+        return std::nullopt;
+    }
+    journal.remove_prefix(JOURNAL_MAGIC.size());
+    const std::size_t line_end = journal.find('\n');
+    if (line_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string header(journal.substr(0, line_end));
+    journal.remove_prefix(line_end + 1);
+    std::size_t path_length = 0;
+    std::size_t text_length = 0;
+    unsigned long long checksum = 0;
+    int used = 0;
+    if (std::sscanf(header.c_str(), "%zu %zu %16llx%n", &path_length, &text_length, &checksum, &used) != 3 ||
+        static_cast<std::size_t>(used) != header.size() || path_length > journal.size() ||
+        journal.size() - path_length != text_length || Checksum(journal) != checksum) {
+        return std::nullopt;
+    }
+    return JournalEntry{std::string(journal.substr(0, path_length)),
+                        std::string(journal.substr(path_length))};
+}
+
+// Writes the whole journal and flushes it; a journal that could not be completed is removed.
+bool WriteJournalAt(const std::string &journal_path, std::string_view journal) {
+    const int fd = open(journal_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, journal) && fsync(fd) == 0;
+    ok = CloseKeepingError(fd, ok);
+    if (!ok) {
+        const int saved_errno = errno;
+        unlink(journal_path.c_str());
+        errno = saved_errno;
+        return false;
+    }
+    SyncDirectory(M_ParentDir(journal_path));
+    return true;
+}
+
+// The path of the journal now holding the whole new text of target; nothing, with errno
+// of the place beside it, when neither place could take it.
+std::optional<std::string> WriteJournal(const std::string &target, std::string_view text) {
+    const JournalPlaces places = JournalPlacesFor(target);
+    const std::string journal = JournalText(target, text);
+    if (journal.size() > MAX_JOURNAL_SIZE) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    if (WriteJournalAt(places.beside, journal)) {
+        return places.beside;
+    }
+    const int beside_errno = errno;
+    if (places.in_data_dir && WriteJournalAt(*places.in_data_dir, journal)) {
+        return places.in_data_dir;
+    }
+    errno = beside_errno;
+    return std::nullopt;
+}
+
+// Rewrites an open regular file through a journal: until the file holds the whole new
+// text, a complete journal of it exists, which the next load (or save) finishes. The
+// space is reserved before the first byte is overwritten, so a full disk leaves the
+// old file as it was.
+bool JournaledRewrite(const std::string &target, int fd, std::string_view text) {
+    const std::optional<std::string> journal = WriteJournal(target, text);
+    if (!journal) {
+        return false;
+    }
+    if (!text.empty()) {
+        if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(text.size())); error != 0) {
+            unlink(journal->c_str());
+            errno = error;
+            return false;
+        }
+    }
+    if (!RewriteInPlace(fd, text)) {
+        return false;  // the journal stays: the next load completes the rewrite
+    }
+    unlink(journal->c_str());
+    return true;
+}
+
+// Completes a rewrite of target that was interrupted (its journal is whole) or drops
+// one that never began (its journal is incomplete).
+void FinishJournal(const std::string &target) {
+    const JournalPlaces places = JournalPlacesFor(target);
+    for (const std::optional<std::string> &journal_path :
+         {std::optional(places.beside), places.in_data_dir}) {
+        if (!journal_path) {
+            continue;
+        }
+        const FileText journal = M_ReadUserFile(*journal_path, MAX_JOURNAL_SIZE);
+        if (journal.status != FileText::READ) {
+            continue;
+        }
+        const std::optional<JournalEntry> entry = ParseJournal(journal.text);
+        // A journal in the data directory is found by a hash of the path: it must name it.
+        const bool for_target =
+            entry && (journal_path == places.beside || entry->target == AbsolutePath(target));
+        if (!for_target) {
+            unlink(journal_path->c_str());
+            continue;
+        }
+        const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;  // kept until the file can be written again
+        }
+        struct stat info;
+        const bool done = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && RewriteInPlace(fd, entry->text);
+        close(fd);
+        if (done) {
+            unlink(journal_path->c_str());
+        }
+    }
+}
+
 // Saves a regular file that target_fd has open for writing (old describes it), or a
 // new one when target_fd is -1.
 bool SaveRegularFile(const std::string &target, int target_fd, const struct stat *old,
                      std::string_view text) {
     const CopyPlace place = CopyPlaceFor(target);
+    if (old != nullptr) {
+        FinishJournal(target);
+    }
     RemoveStaleCopies(place);
     // Replacing would split the file from its other names, which would keep the old text.
     if (old != nullptr && old->st_nlink > 1) {
-        return RewriteInPlace(target_fd, text);
+        return JournaledRewrite(target, target_fd, text);
     }
 
     std::string copy_path;
@@ -165,7 +347,7 @@ bool SaveRegularFile(const std::string &target, int target_fd, const struct stat
     if (fd < 0) {
         // A directory this user may not write can still hold a file they may.
         if (target_fd >= 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            return RewriteInPlace(target_fd, text);
+            return JournaledRewrite(target, target_fd, text);
         }
         return false;
     }
@@ -199,20 +381,34 @@ bool WriteToDevice(int fd, std::string_view text) {
 }  // namespace
 
 bool M_SaveFile(const std::string &path, std::string_view text) {
+    // A pipe or terminal (/dev/stdout) is written as it is: the text of a link to one
+    // ("pipe:[N]") names no file.
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 && CloseKeepingError(fd, WriteToDevice(fd, text));
+    }
     std::string target;
     if (!ResolveLinks(path, &target)) {
         return false;
     }
     const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        // Anything but a missing file (a directory, no permission, a FIFO without a
-        // reader) fails as writing to it would.
+        // Anything but a missing file (no permission, a file that changed into a
+        // directory) fails as writing to it would.
         return errno == ENOENT && SaveRegularFile(target, -1, nullptr, text);
     }
-    struct stat info;
     bool ok = fstat(fd, &info) == 0;
     if (ok) {
         ok = S_ISREG(info.st_mode) ? SaveRegularFile(target, fd, &info, text) : WriteToDevice(fd, text);
     }
     return CloseKeepingError(fd, ok);
+}
+
+void M_FinishInterruptedSave(const std::string &path) {
+    std::string target;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ResolveLinks(path, &target)) {
+        FinishJournal(target);
+    }
 }

@@ -3,6 +3,7 @@
 // The whole text-mode toolkit: screen, input, drawing, the widget model, tables,
 // windows, the desktop and event loop, and every general widget kind.
 
+#include "ts_action_menu.h"
 #include "ts_button.h"
 #include "ts_checkbox.h"
 #include "ts_conditional.h"
@@ -14,6 +15,7 @@
 #include "ts_inputbox.h"
 #include "ts_keys.h"
 #include "ts_label.h"
+#include "ts_onscreen_keyboard.h"
 #include "ts_radiobutton.h"
 #include "ts_screen.h"
 #include "ts_scrollpane.h"

@@ -1,11 +1,11 @@
 // The desktop and the event loop. Call flow of TS_RunEventLoop, after a first drawing:
 //   TS_DispatchEvents  - each pending input to the active window, else the desktop's F1
+//   ShowFailedHelp     - the pages of openers that have failed meanwhile, shown here
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
-//   wait               - the periodic callback's period, or without limit
+//   wait               - the periodic callback's period, while an opener runs a short
+//                        poll, or without limit
 #include "ts_desktop.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "ts_action_menu.h"
 #include "ts_draw.h"
 #include "ts_input.h"
+#include "ts_opener.h"
+#include "ts_pager.h"
 #include "ts_screen.h"
 #include "ts_window.h"
 
@@ -24,6 +27,8 @@ namespace {
 constexpr int HELP_HINT_X = 71;
 // Columns of the help page's address per line of the message that shows it.
 constexpr size_t HELP_LOCATION_WIDTH = 70;
+// How often a running opener is looked at when nothing else wakes the loop.
+constexpr int OPENER_POLL_MS = 100;
 
 struct Desktop {
     std::vector<TS_Window *> windows;  // bottom first; the last is active
@@ -34,6 +39,7 @@ struct Desktop {
     TS_SleepFunction sleep_function = nullptr;
     int destruction_holds = 0;
     std::vector<TS_Window *> closed_windows;  // off the stack, destroyed when the hold ends
+    TS_PageReader help_page_reader = nullptr;
 };
 
 Desktop desktop;
@@ -54,9 +60,7 @@ bool HaveGraphicalSession() {
     return false;
 }
 
-// Without a graphical session the desktop's opener has nowhere to show the page (and a
-// text browser it might pick would fight us for the terminal): the user is told where
-// the page is instead, the address broken into lines that fit a window.
+// The address broken into lines that fit a window.
 void ShowHelpLocation(const std::string &url) {
     std::string lines;
     for (size_t start = 0; start < url.size(); start += HELP_LOCATION_WIDTH) {
@@ -66,22 +70,48 @@ void ShowHelpLocation(const std::string &url) {
     TS_MessageBox("Help", "The help page is at%s", lines.c_str());
 }
 
+// The page inside the program where its text form can be read, else its address.
+void ShowHelpHere(const std::string &url) {
+    const std::optional<std::string> text =
+        desktop.help_page_reader != nullptr ? desktop.help_page_reader(url) : std::nullopt;
+    if (text) {
+        TS_OpenPager(url, *text, desktop.help_page_reader);
+    } else {
+        ShowHelpLocation(url);
+    }
+}
+
+// The desktop's opener is tried only in a graphical session (without one it has nowhere
+// to show the page, and a text browser it might pick would fight us for the terminal);
+// when it cannot start, or later fails, the page is shown here instead.
 void OpenHelp() {
     TS_Window *active = TS_GetActiveWindow();
     if (active == nullptr || !active->help_url) {
         return;
     }
-    if (HaveGraphicalSession()) {
-        // The desktop's opener runs without a shell; its result is of no use to us.
-        SDL_OpenURL(active->help_url->c_str());
-    } else {
-        ShowHelpLocation(*active->help_url);
+    if (!HaveGraphicalSession() || !TS_StartOpener(*active->help_url)) {
+        ShowHelpHere(*active->help_url);
     }
+}
+
+// True when a failed opener's page was shown.
+bool ShowFailedHelp() {
+    const std::vector<std::string> failed = TS_FailedOpeners();
+    for (const std::string &url : failed) {
+        ShowHelpHere(url);
+    }
+    return !failed.empty();
 }
 
 void DesktopFallback(KeyCode key) {
     if (key == KC_F1 || (key == KC_MOUSE_LEFT && MouseOnHelpHint())) {
         OpenHelp();
+    } else if (key == KC_F2 && TS_LastInputFromGamepad()) {
+        // The controller's Y, where the window has no use for it: its actions as a menu.
+        TS_Window *active = TS_GetActiveWindow();
+        if (active != nullptr && active != TS_ActionMenu()) {
+            TS_OpenActionMenu(active);
+        }
     }
 }
 
@@ -195,6 +225,10 @@ int TS_InClosedWindow(const TS_Widget *widget) {
            desktop.closed_windows.end();
 }
 
+void TS_SetHelpPageReader(TS_PageReader reader) {
+    desktop.help_page_reader = reader;
+}
+
 void TS_SetDesktopTitle(const char *title) {
     if (title != nullptr) {
         desktop.title = title;
@@ -274,7 +308,7 @@ void TS_RunEventLoop() {
     for (;;) {
         const unsigned int inputs = TS_InputCount();
         TS_DispatchEvents();
-        redraw = redraw || TS_InputCount() != inputs;
+        redraw = ShowFailedHelp() || redraw || TS_InputCount() != inputs;
         if (desktop.windows.empty()) {
             return;
         }
@@ -293,7 +327,8 @@ void TS_RunEventLoop() {
                 redraw = true;
             }
         } else {
-            sleep(0);
+            // An opener's end wakes nothing: while one runs, it is looked at now and then.
+            sleep(TS_OpenerRunning() ? OPENER_POLL_MS : 0);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ts_keys.h"
+#include "ts_pager.h"
 
 struct TS_Widget;
 struct TS_Window;
@@ -27,6 +28,11 @@ void TS_ShutdownDesktop();
 
 // Sets the desktop's title line and the SDL window's title (text may be null).
 void TS_SetDesktopTitle(const char *title);
+
+// Where F1 reads the text form of a window's help page (ts_pager.h), shown in a window
+// when the desktop's opener cannot show the page; without a text form F1 shows the
+// page's address. Null (the default) reads nothing.
+void TS_SetHelpPageReader(TS_PageReader reader);
 
 // Draws the desktop, its help hint and every window, then updates the screen.
 void TS_DrawDesktop();

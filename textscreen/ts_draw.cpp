@@ -223,7 +223,7 @@ void TS_DrawString(const char *s) {
             if (column < clip.x1 || column >= clip.x2 || c == '\b' || c == '\n') {
                 continue;
             }
-            const int glyph = TS_UnicodeToCodePage(c);
+            const int glyph = TS_ClosestGlyph(c);
             row[column * 2] = glyph < 0 ? GLYPH_NO_GLYPH : static_cast<unsigned char>(glyph);
             row[column * 2 + 1] = attribute;
         }

@@ -31,7 +31,8 @@ void TS_PutChar(int c);
 void TS_Puts(const char *s);
 
 // Draws UTF-8 text at the cursor inside the clip area (characters without a glyph as
-// 0xA8); the cursor ends at start x + code points, start y, also when clipped.
+// their closest form, TS_ClosestGlyph, else 0xA8); the cursor ends at start x + code points, start y, also
+// when clipped.
 void TS_DrawString(const char *s);
 // The same for a string of glyph indexes; the cursor ends at start x + byte length.
 void TS_DrawCodePageString(const char *s);

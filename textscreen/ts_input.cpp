@@ -2,16 +2,14 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "ts_backend.h"
+#include "ts_gamepad.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
 
@@ -24,7 +22,8 @@ int last_mouse_x = 0;
 int last_mouse_y = 0;
 // Code points of a text-input event after the first, handed out one per TS_GetChar.
 std::string pending_text;
-unsigned int input_count = 0;  // see TS_InputCount
+unsigned int input_count = 0;          // see TS_InputCount
+bool last_input_from_gamepad = false;  // see TS_LastInputFromGamepad
 // Set by a wait, which has just gathered the pending events into SDL's queue: until the
 // queue is empty, events are taken from it without asking the devices again.
 bool events_gathered = false;
@@ -306,190 +305,31 @@ KeyCode TranslateEvent(SDL_Event &event) {
         case SDL_DROPTEXT:
             SDL_free(event.drop.file);  // the receiver owns the dropped text
             return -1;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            return TS_GamepadEventKey(event, input_mode, event_callback != nullptr);
         default:
             return -1;
     }
 }
 
-// Game controllers stand in for the keys that move, confirm and leave. While no event
-// hook is installed (a window that reads the controllers itself installs one), SDL's
-// controller events stay off and the buttons' state is read whenever the queue runs
-// dry: with those events on, SDL's wait would poll every millisecond. While a controller
-// is attached, the wait lasts at most TS_CONTROLLER_READ_PERIOD_MS instead.
-constexpr int STICK_DEAD_ZONE = 16384;  // half way
-constexpr Uint32 REPEAT_DELAY_MS = 400;
-constexpr Uint32 REPEAT_INTERVAL_MS = 100;
-
-struct GamepadControl {
-    SDL_GameControllerButton button;
-    // The left stick's axis and half that also give the key; the directions with one
-    // repeat while held, as a held arrow key does.
-    SDL_GameControllerAxis stick_axis;
-    int stick_sign;
-    KeyCode key;
-};
-
-// clang-format off
-constexpr GamepadControl gamepad_controls[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP,       SDL_CONTROLLER_AXIS_LEFTY,   -1, KC_UP},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN,     SDL_CONTROLLER_AXIS_LEFTY,    1, KC_DOWN},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT,     SDL_CONTROLLER_AXIS_LEFTX,   -1, KC_LEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT,    SDL_CONTROLLER_AXIS_LEFTX,    1, KC_RIGHT},
-    {SDL_CONTROLLER_BUTTON_A,             SDL_CONTROLLER_AXIS_INVALID,  0, KC_ENTER},
-    {SDL_CONTROLLER_BUTTON_B,             SDL_CONTROLLER_AXIS_INVALID,  0, KC_ESCAPE},
-    {SDL_CONTROLLER_BUTTON_X,             SDL_CONTROLLER_AXIS_INVALID,  0, KC_BACKSPACE},
-    {SDL_CONTROLLER_BUTTON_Y,             SDL_CONTROLLER_AXIS_INVALID,  0, KC_F2},
-    {SDL_CONTROLLER_BUTTON_START,         SDL_CONTROLLER_AXIS_INVALID,  0, KC_F10},
-    {SDL_CONTROLLER_BUTTON_BACK,          SDL_CONTROLLER_AXIS_INVALID,  0, KC_F1},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER,  SDL_CONTROLLER_AXIS_INVALID,  0, KC_PGUP},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_AXIS_INVALID,  0, KC_PGDN},
-};
-// clang-format on
-
-struct HeldControl {
-    bool down = false;
-    std::optional<Uint32> next_repeat;  // empty: the held control gives no more keys
-};
-
-struct Gamepads {
-    enum class Subsystem { untried, up, unavailable } subsystem = Subsystem::untried;
-    bool reading = false;  // false before the first read and while an event hook has them
-    std::vector<SDL_GameController *> open;
-    int device_count = 0;
-    HeldControl held[std::size(gamepad_controls)];
-};
-
-Gamepads gamepads;
-
-bool StickPoints(SDL_GameController *controller, const GamepadControl &control) {
-    const SDL_GameControllerAxis across = control.stick_axis == SDL_CONTROLLER_AXIS_LEFTX
-                                              ? SDL_CONTROLLER_AXIS_LEFTY
-                                              : SDL_CONTROLLER_AXIS_LEFTX;
-    const int along = SDL_GameControllerGetAxis(controller, control.stick_axis) * control.stick_sign;
-    // A stick held slantwise points along its larger deflection only.
-    return along > STICK_DEAD_ZONE && along >= std::abs(SDL_GameControllerGetAxis(controller, across));
-}
-
-bool ControlDown(const GamepadControl &control) {
-    return std::any_of(gamepads.open.begin(), gamepads.open.end(), [&](SDL_GameController *controller) {
-        return SDL_GameControllerGetButton(controller, control.button) ||
-               (control.stick_axis != SDL_CONTROLLER_AXIS_INVALID && StickPoints(controller, control));
-    });
-}
-
-// What is held now gives no key until it is let go and pressed again.
-void HoldCurrentState() {
-    for (size_t i = 0; i < std::size(gamepad_controls); ++i) {
-        gamepads.held[i] = {.down = ControlDown(gamepad_controls[i]), .next_repeat = std::nullopt};
+// Whether the event is a press on a controller (the hints then name its buttons) or on
+// the keyboard or mouse (they name keys again).
+void NoteInputDevice(const SDL_Event &event) {
+    switch (event.type) {
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_JOYBUTTONDOWN:
+            last_input_from_gamepad = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            last_input_from_gamepad = false;
+            break;
+        default:
+            break;
     }
-}
-
-bool GamepadsChanged() {
-    return SDL_NumJoysticks() != gamepads.device_count ||
-           std::any_of(gamepads.open.begin(), gamepads.open.end(), [](SDL_GameController *controller) {
-               return !SDL_GameControllerGetAttached(controller);
-           });
-}
-
-// Opens every attached game controller; those already open stay open throughout.
-void ReopenGamepads() {
-    std::vector<SDL_GameController *> attached;
-    gamepads.device_count = SDL_NumJoysticks();
-    for (int i = 0; i < gamepads.device_count; ++i) {
-        if (SDL_IsGameController(i)) {
-            if (SDL_GameController *controller = SDL_GameControllerOpen(i)) {
-                attached.push_back(controller);
-            }
-        }
-    }
-    for (SDL_GameController *controller : gamepads.open) {
-        SDL_GameControllerClose(controller);
-    }
-    gamepads.open.swap(attached);
-    HoldCurrentState();
-}
-
-// At the first read and again when the window that read the controllers has gone.
-bool StartReadingGamepads() {
-    if (gamepads.subsystem == Gamepads::Subsystem::untried) {
-        gamepads.subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0
-                                 ? Gamepads::Subsystem::up
-                                 : Gamepads::Subsystem::unavailable;
-    }
-    if (gamepads.subsystem != Gamepads::Subsystem::up) {
-        return false;
-    }
-    SDL_JoystickEventState(SDL_IGNORE);
-    SDL_GameControllerEventState(SDL_IGNORE);
-    SDL_GameControllerUpdate();
-    ReopenGamepads();
-    gamepads.reading = true;
-    return true;
-}
-
-// A controller never types text or gives a key to bind: in text mode only the editing
-// keys pass, in raw mode only Escape, to leave the prompt.
-bool PassesInputMode(KeyCode key) {
-    switch (input_mode) {
-        case TS_INPUT_NORMAL:
-            return true;
-        case TS_INPUT_TEXT:
-            return key == KC_ENTER || key == KC_ESCAPE || key == KC_BACKSPACE;
-        case TS_INPUT_RAW:
-            return key == KC_ESCAPE;
-    }
-    return false;
-}
-
-// False while an event hook has the controllers; otherwise reads them from now on.
-bool ReadingGamepads() {
-    if (event_callback != nullptr) {
-        gamepads.reading = false;
-        return false;
-    }
-    return gamepads.reading || StartReadingGamepads();
-}
-
-// The key of the next control pressed (or of a held direction due to repeat), or -1.
-KeyCode GamepadKey() {
-    if (!ReadingGamepads()) {
-        return -1;
-    }
-    SDL_GameControllerUpdate();
-    if (GamepadsChanged()) {
-        ReopenGamepads();
-    }
-    const Uint32 now = TS_GetTicks();
-    for (size_t i = 0; i < std::size(gamepad_controls); ++i) {
-        const GamepadControl &control = gamepad_controls[i];
-        HeldControl &held = gamepads.held[i];
-        if (!ControlDown(control)) {
-            held = {};
-            continue;
-        }
-        if (!held.down) {
-            held.down = true;
-            if (control.stick_axis != SDL_CONTROLLER_AXIS_INVALID) {
-                held.next_repeat = now + REPEAT_DELAY_MS;
-            }
-        } else if (held.next_repeat && static_cast<Sint32>(now - *held.next_repeat) >= 0) {
-            held.next_repeat = now + REPEAT_INTERVAL_MS;
-        } else {
-            continue;
-        }
-        if (PassesInputMode(control.key)) {
-            return control.key;
-        }
-    }
-    return -1;
-}
-
-// The wait's timeout (0: none) shortened so that attached controllers are read in time.
-int GamepadWaitLimit(int timeout) {
-    if (!ReadingGamepads() || gamepads.open.empty()) {
-        return timeout;
-    }
-    return timeout == 0 ? TS_CONTROLLER_READ_PERIOD_MS : std::min(timeout, TS_CONTROLLER_READ_PERIOD_MS);
 }
 
 // The next event of SDL's queue, gathering new ones from the devices unless a wait has just
@@ -576,6 +416,7 @@ KeyCode TS_GetChar() {
     }
     SDL_Event event;
     while (NextEvent(&event)) {
+        NoteInputDevice(event);
         if (event_callback != nullptr) {
             ++input_count;  // the hook may change what is shown, whatever it answers
             if (event_callback(&event, event_callback_data) != 0) {
@@ -590,8 +431,10 @@ KeyCode TS_GetChar() {
     }
     const TS_Backend *backend = TS_CurrentBackend();
     KeyCode key = backend != nullptr && backend->read_key != nullptr ? backend->read_key(input_mode) : -1;
-    if (key < 0) {
-        key = GamepadKey();
+    if (key > 0) {
+        last_input_from_gamepad = false;
+    } else if (key < 0) {
+        key = TS_GamepadRepeatKey(input_mode, event_callback != nullptr);
     }
     if (key >= 0) {
         ++input_count;
@@ -626,6 +469,11 @@ int TS_GetModifierState(int which) {
 }
 
 void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data) {
+    if (callback != nullptr && event_callback == nullptr) {
+        // What the controllers reported before the hook came is the toolkit's (the press
+        // that opened the hook's window, say), not the hook's.
+        SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE);
+    }
     event_callback = callback;
     event_callback_data = callback != nullptr ? user_data : nullptr;
 }
@@ -635,7 +483,7 @@ unsigned int TS_InputCount() {
 }
 
 int TS_SleepTimeout(int timeout) {
-    timeout = GamepadWaitLimit(timeout);
+    timeout = TS_GamepadWaitLimit(timeout, event_callback != nullptr);
     if (AnyCellBlinks()) {
         // Wake just after the next blink phase change so that the change is shown.
         const int r = static_cast<int>(TS_GetTicks() % BLINK_PERIOD_MS);
@@ -655,10 +503,13 @@ void TS_Sleep(int timeout) {
     }
     // Blocks in SDL until an event arrives (also one pushed by another thread) or the time
     // is up: no polling.
-    if (timeout <= 0) {
-        SDL_WaitEvent(nullptr);
-    } else {
-        SDL_WaitEventTimeout(nullptr, timeout);
+    if (TS_PauseGamepadEvents(event_callback != nullptr)) {
+        if (timeout <= 0) {
+            SDL_WaitEvent(nullptr);
+        } else {
+            SDL_WaitEventTimeout(nullptr, timeout);
+        }
+        TS_ResumeGamepadEvents();
     }
     // The wait leaves SDL's poll sentinel ahead of the events that ended it. Left there, it
     // would end the next poll before those events, and they would need a second wake.
@@ -666,14 +517,13 @@ void TS_Sleep(int timeout) {
     events_gathered = true;
 }
 
-void TS_CloseGamepads() {
-    for (SDL_GameController *controller : gamepads.open) {
-        SDL_GameControllerClose(controller);
-    }
-    if (gamepads.subsystem == Gamepads::Subsystem::up) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-    gamepads = {};
+bool TS_LastInputFromGamepad() {
+    return last_input_from_gamepad;
+}
+
+const char *TS_GamepadButtonName(KeyCode key) {
+    // While a hook has the controllers their buttons are its input, not these keys.
+    return event_callback == nullptr ? TS_GamepadKeyName(key) : nullptr;
 }
 
 void TS_GetKeyDescription(KeyCode key, char *buf, size_t buf_len) {

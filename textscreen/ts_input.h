@@ -31,9 +31,19 @@ typedef int (*TS_SDLEventCallbackFunc)(SDL_Event *event, void *user_data);
 // pointer is over another cell, also after a window resize; the keyboard layout changed,
 // and with it the keys' names), otherwise a KeyCode. Never blocks. Closing the window gives
 // KC_ESCAPE. The buttons of attached game controllers give keys too: D-pad and left
-// stick the arrows (repeating while held), A Enter, B Escape, X Backspace, Y F2,
-// Start F10, Back F1, the shoulder buttons Page Up and Page Down.
+// stick the arrows, A Enter, B Escape, X Backspace, Y F2, Start F10, Back F1, the
+// shoulder buttons Page Up and Page Down (arrows and shoulders repeat while held,
+// faster the longer they are held).
 KeyCode TS_GetChar();
+
+// True when the last press came from a game controller, false after a key, typed text,
+// a click or the wheel (and before any input).
+bool TS_LastInputFromGamepad();
+
+// The name of the game controller's button that gives the key ("B" for KC_ESCAPE,
+// "A" for KC_ENTER), or null when none does (and while an event hook has the
+// controllers, whose buttons are then its own input).
+const char *TS_GamepadButtonName(KeyCode key);
 
 // Switches the input mode; text mode turns SDL text input on, the others turn it off.
 void TS_SetInputMode(TS_InputMode mode);
@@ -41,7 +51,8 @@ void TS_SetInputMode(TS_InputMode mode);
 // 1 when the selected modifier (either of its keys) is held, else 0.
 int TS_GetModifierState(int which);
 
-// Installs the event hook (a null function removes it).
+// Installs the event hook (a null function removes it). The controllers' events queued
+// before a hook is installed are dropped: they are not its input.
 void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data);
 
 // How many inputs TS_GetChar has taken so far: each KeyCode and mouse move to another cell
@@ -55,7 +66,7 @@ unsigned int TS_InputCount();
 void TS_Sleep(int timeout);
 // The longest wait of TS_Sleep(timeout) in ms, 0 meaning no limit: the timeout, or while
 // any cell blinks the time to just after the next blink phase change when that is sooner;
-// at most 20 while game controllers give keys, so that their buttons are read in time.
+// at most 20 while game controllers give keys, so that what they report is read in time.
 int TS_SleepTimeout(int timeout);
 
 // Closes the game controllers read for keys and lets go of SDL's game-controller

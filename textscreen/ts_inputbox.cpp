@@ -6,6 +6,7 @@
 
 #include "ts_draw.h"
 #include "ts_input.h"
+#include "ts_onscreen_keyboard.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
 
@@ -15,11 +16,41 @@ bool IsIntBox(const TS_InputBox *box) {
     return box->widget_class == &ts_int_inputbox_class;
 }
 
-// The longest prefix of text that decodes cleanly, so the buffer never holds a broken
-// sequence.
-std::string DecodablePrefix(const std::string &text) {
-    const char *start = text.c_str();
-    return std::string(start, TS_UTF8_SkipChars(start, TS_UTF8_Strlen(start)));
+// A value may hold bytes that are not UTF-8 (a file written elsewhere): each such byte is
+// a character of its own, kept unless deleted, and drawn as U+FFFD, which the screen
+// shows with its glyph for characters it lacks.
+constexpr const char REPLACEMENT_CHARACTER[] = "\xef\xbf\xbd";
+
+// The bytes of the character at text[pos]: a whole UTF-8 sequence, else the one byte.
+std::size_t CharLength(const std::string &text, std::size_t pos) {
+    const char *start = text.c_str() + pos;
+    const char *next = start;
+    TS_DecodeUTF8(&next);
+    return next > start ? static_cast<std::size_t>(next - start) : 1;
+}
+
+unsigned int CharCount(const std::string &text) {
+    unsigned int count = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) {
+        ++count;
+    }
+    return count;
+}
+
+// The text as drawn: each byte that is not UTF-8 (a one-byte character that is not
+// ASCII), and a NUL, as the replacement character.
+std::string ShownText(const std::string &text) {
+    std::string shown;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = CharLength(text, pos);
+        if (length == 1 && (text[pos] == '\0' || static_cast<unsigned char>(text[pos]) >= 0x80)) {
+            shown += REPLACEMENT_CHARACTER;
+        } else {
+            shown.append(text, pos, length);
+        }
+        pos += length;
+    }
+    return shown;
 }
 
 void RefreshBuffer(TS_InputBox *box) {
@@ -28,7 +59,7 @@ void RefreshBuffer(TS_InputBox *box) {
         TS_snprintf(text, sizeof(text), "%i", *box->int_variable);
         box->buffer = text;
     } else {
-        box->buffer = DecodablePrefix(*box->string_variable);
+        box->buffer = *box->string_variable;
     }
 }
 
@@ -45,14 +76,16 @@ int ParseInt(const char *text) {
     return static_cast<int>(value);
 }
 
-void StartEditing(TS_InputBox *box) {
-    if (IsIntBox(box)) {
+// Typing a number starts from an empty field; the on-screen keyboard, where a digit
+// takes several presses, starts from the value (from_value).
+void StartEditing(TS_InputBox *box, bool from_value = false) {
+    if (IsIntBox(box) && !from_value) {
         box->buffer.clear();
     } else {
         RefreshBuffer(box);
     }
     // A value longer than the box stays whole and may be typed back to its length.
-    box->edit_limit = std::max(static_cast<unsigned int>(box->size), TS_UTF8_Strlen(box->buffer.c_str()));
+    box->edit_limit = std::max(static_cast<unsigned int>(box->size), CharCount(box->buffer));
     TS_SetInputMode(TS_INPUT_TEXT);
     box->editing = 1;
 }
@@ -74,13 +107,12 @@ void Confirm(TS_InputBox *box) {
     TS_EmitSignal(box, "changed");
 }
 
-void RemoveLastCodePoint(std::string *text) {
-    while (!text->empty() && (static_cast<unsigned char>(text->back()) & 0xC0) == 0x80) {
-        text->pop_back();
+void RemoveLastChar(std::string *text) {
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < text->size(); pos += CharLength(*text, pos)) {
+        last = pos;
     }
-    if (!text->empty()) {
-        text->pop_back();
-    }
+    text->resize(last);
 }
 
 // The code point a typed key stands for, or 0 when it is not text that can be shown.
@@ -96,11 +128,27 @@ unsigned int TypedCodePoint(KeyCode key) {
 }
 
 void AddCodePoint(TS_InputBox *box, unsigned int c) {
-    if (TS_UTF8_Strlen(box->buffer.c_str()) >= box->edit_limit) {
+    if (CharCount(box->buffer) >= box->edit_limit) {
         return;
     }
     char encoded[4];
     box->buffer.append(encoded, TS_EncodeUTF8(encoded, c));
+}
+
+// A game controller has no keys to type with: the box is edited through an on-screen
+// keyboard. Its window takes the focus before editing starts, so that the box does not
+// confirm on losing it; the controller moves over the keyboard, not typing text.
+void EditOnScreen(TS_InputBox *box) {
+    TS_OpenOnScreenKeyboard(box, &box->buffer, IsIntBox(box) ? TS_ONSCREEN_NUMBER : TS_ONSCREEN_TEXT);
+    StartEditing(box, true);
+    TS_SetInputMode(TS_INPUT_NORMAL);
+}
+
+// The controller's left and right step a number by one.
+void StepNumber(TS_InputBox *box, int direction) {
+    const long long value = static_cast<long long>(*box->int_variable) + direction;
+    *box->int_variable = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    TS_EmitSignal(box, "changed");
 }
 
 void InputBoxSizeCalc(TS_Widget *widget) {
@@ -123,7 +171,8 @@ void InputBoxDraw(TS_Widget *widget) {
     }
 
     const int w = static_cast<int>(box->w);
-    const char *text = box->buffer.c_str();
+    const std::string shown = ShownText(box->buffer);
+    const char *text = shown.c_str();
     const int n = static_cast<int>(TS_UTF8_Strlen(text));
     int columns = 0;
     if (n > w - 1) {
@@ -152,7 +201,15 @@ int InputBoxKeyPress(TS_Widget *widget, KeyCode key) {
     auto *box = static_cast<TS_InputBox *>(widget);
     if (!box->editing) {
         if (key == KC_ENTER) {
-            StartEditing(box);
+            if (TS_LastInputFromGamepad()) {
+                EditOnScreen(box);
+            } else {
+                StartEditing(box);
+            }
+            return 1;
+        }
+        if ((key == KC_LEFT || key == KC_RIGHT) && IsIntBox(box) && TS_LastInputFromGamepad()) {
+            StepNumber(box, key == KC_LEFT ? -1 : 1);
             return 1;
         }
         if ((key == KC_BACKSPACE || key == KC_DEL) && !IsIntBox(box)) {
@@ -166,7 +223,7 @@ int InputBoxKeyPress(TS_Widget *widget, KeyCode key) {
     } else if (key == KC_ESCAPE) {
         StopEditing(box);
     } else if (key == KC_BACKSPACE) {
-        RemoveLastCodePoint(&box->buffer);
+        RemoveLastChar(&box->buffer);
     } else if (unsigned int c = TypedCodePoint(key); c != 0) {
         AddCodePoint(box, c);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ts_draw.h"
+#include "ts_input.h"
 #include "ts_screen.h"
 #include "ts_utf8.h"
 
@@ -60,19 +61,20 @@ int ValueWidth(const TS_SpinControl *spin) {
     return min_width > max_width ? min_width : max_width;
 }
 
-void FormatValue(TS_SpinControl *spin) {
+// Shows value in the buffer as the control shows its variable.
+void FormatNumber(TS_SpinControl *spin, double value) {
     char text[32];
     if (IsFloat(spin)) {
         int precision = FloatPrecision(spin);
-        if (precision > 0) {
-            TS_snprintf(text, sizeof(text), "%.*f", precision, static_cast<double>(*spin->float_variable));
-        } else {
-            TS_snprintf(text, sizeof(text), "%.1f", static_cast<double>(*spin->float_variable));
-        }
+        TS_snprintf(text, sizeof(text), "%.*f", precision > 0 ? precision : 1, value);
     } else {
-        TS_snprintf(text, sizeof(text), "%i", *spin->int_variable);
+        TS_snprintf(text, sizeof(text), "%i", static_cast<int>(value));
     }
     spin->buffer.assign(text, std::min(std::strlen(text), spin->buffer_size - 1));
+}
+
+void FormatValue(TS_SpinControl *spin) {
+    FormatNumber(spin, IsFloat(spin) ? static_cast<double>(*spin->float_variable) : *spin->int_variable);
 }
 
 void Clamp(TS_SpinControl *spin) {
@@ -93,27 +95,53 @@ void Clamp(TS_SpinControl *spin) {
     }
 }
 
-// Stores the buffer's number, clamped to the bounds. The number is clamped before it
-// is narrowed, so that no typed text can overflow the variable.
-void ParseBuffer(TS_SpinControl *spin) {
+double ClampNumber(const TS_SpinControl *spin, double value) {
     if (IsFloat(spin)) {
-        double value = std::strtod(spin->buffer.c_str(), nullptr);
-        if (value > spin->max.f) {
-            value = spin->max.f;
-        } else if (value < spin->min.f) {
-            value = spin->min.f;
-        }
+        return std::clamp(value, static_cast<double>(spin->min.f), static_cast<double>(spin->max.f));
+    }
+    return std::clamp(value, static_cast<double>(spin->min.i), static_cast<double>(spin->max.i));
+}
+
+// The buffer's number clamped to the bounds, before it is narrowed to the variable's
+// type, so that no typed text can overflow it.
+double BufferNumber(const TS_SpinControl *spin) {
+    const char *text = spin->buffer.c_str();
+    return ClampNumber(spin, IsFloat(spin) ? std::strtod(text, nullptr)
+                                           : static_cast<double>(std::strtoll(text, nullptr, 10)));
+}
+
+// Stores the buffer's number, clamped to the bounds.
+void ParseBuffer(TS_SpinControl *spin) {
+    const double value = BufferNumber(spin);
+    if (IsFloat(spin)) {
         *spin->float_variable = static_cast<float>(value);
     } else {
-        long long value = std::strtoll(spin->buffer.c_str(), nullptr, 10);
-        if (value > spin->max.i) {
-            value = spin->max.i;
-        } else if (value < spin->min.i) {
-            value = spin->min.i;
-        }
         *spin->int_variable = static_cast<int>(value);
     }
     spin->editing = 0;
+}
+
+// Steps the number being edited, within the bounds; the variable waits for Enter.
+void StepBuffer(TS_SpinControl *spin, int direction) {
+    const double step = IsFloat(spin) ? static_cast<double>(spin->step.f) : spin->step.i;
+    FormatNumber(spin, ClampNumber(spin, BufferNumber(spin) + direction * step));
+}
+
+// Editing begun with a controller: from the value, stepped by its arrows (the keyboard's
+// act as while typing).
+int GamepadEditKeyPress(TS_SpinControl *spin, KeyCode key) {
+    switch (key) {
+        case KC_UP:
+        case KC_RIGHT:
+            StepBuffer(spin, 1);
+            return 1;
+        case KC_DOWN:
+        case KC_LEFT:
+            StepBuffer(spin, -1);
+            return 1;
+        default:
+            return -1;  // as while typing
+    }
 }
 
 void Step(TS_SpinControl *spin, int direction) {
@@ -169,6 +197,11 @@ void SpinControlDraw(TS_Widget *widget) {
 int SpinControlKeyPress(TS_Widget *widget, KeyCode key) {
     auto *spin = static_cast<TS_SpinControl *>(widget);
     if (spin->editing) {
+        if (spin->editing_from_gamepad && TS_LastInputFromGamepad()) {
+            if (int handled = GamepadEditKeyPress(spin, key); handled >= 0) {
+                return handled;
+            }
+        }
         if (key == KC_ENTER) {
             ParseBuffer(spin);
             return 1;
@@ -195,7 +228,12 @@ int SpinControlKeyPress(TS_Widget *widget, KeyCode key) {
 
     if (key == KC_ENTER) {
         spin->editing = 1;
-        spin->buffer.clear();
+        spin->editing_from_gamepad = TS_LastInputFromGamepad();
+        if (spin->editing_from_gamepad && TS_LastInputFromGamepad()) {
+            FormatValue(spin);
+        } else {
+            spin->buffer.clear();
+        }
         return 1;
     }
     if (key == KC_LEFT) {
@@ -224,7 +262,10 @@ void SpinControlFocusChange(TS_Widget *widget, int) {
     auto *spin = static_cast<TS_SpinControl *>(widget);
     // Outside editing the shown text is read back, which rounds a float to the shown
     // precision. It is made afresh from the variable, so that a value set since the
-    // last drawing is kept.
+    // last drawing is kept. An edit begun with a controller is dropped.
+    if (spin->editing_from_gamepad) {
+        spin->editing = 0;
+    }
     if (!spin->editing) {
         FormatValue(spin);
     }

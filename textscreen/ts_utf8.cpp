@@ -136,6 +136,37 @@ int TS_UnicodeToCodePage(unsigned int c) {
     return -1;
 }
 
+int TS_ClosestGlyph(unsigned int c) {
+    const int glyph = TS_UnicodeToCodePage(c);
+    if (glyph >= 0) {
+        return glyph;
+    }
+    // U+00C0-U+00FF without accents (the code page has some of these itself).
+    static constexpr char LATIN1_LETTERS[] =
+        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPs"
+        "aaaaaaaceeeeiiiidnooooo/ouuuuypy";
+    if (c >= 0xC0 && c <= 0xFF) {
+        return LATIN1_LETTERS[c - 0xC0];
+    }
+    struct Substitute {
+        unsigned int first, last;
+        char shown;
+    };
+    static constexpr Substitute substitutes[] = {
+        {0x00A9, 0x00A9, 'C'},  {0x00AE, 0x00AE, 'R'},  {0x2000, 0x200B, ' '},  {0x2010, 0x2015, '-'},
+        {0x2018, 0x201B, '\''}, {0x201C, 0x201F, '"'},  {0x2026, 0x2026, '.'},  {0x202F, 0x202F, ' '},
+        {0x2032, 0x2032, '\''}, {0x2033, 0x2033, '"'},  {0x2039, 0x2039, '<'},  {0x203A, 0x203A, '>'},
+        {0x2122, 0x2122, 'T'},  {0x21D0, 0x21D0, 0x1B}, {0x21D2, 0x21D2, 0x1A}, {0x2212, 0x2212, '-'},
+        {0x2260, 0x2260, '#'},  {0x2794, 0x2794, 0x1A}, {0x27F5, 0x27F5, 0x1B}, {0x27F6, 0x27F6, 0x1A},
+    };
+    for (const Substitute &s : substitutes) {
+        if (c >= s.first && c <= s.last) {
+            return s.shown;
+        }
+    }
+    return -1;
+}
+
 unsigned int TS_CodePageToUnicode(int g) {
     if (g < 0 || g > 255) {
         return 0;

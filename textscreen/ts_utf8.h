@@ -25,6 +25,11 @@ char *TS_UTF8_SkipChars(char *s, unsigned int n);
 // Glyph index (0-255) showing code point c, or -1 when no glyph shows it.
 int TS_UnicodeToCodePage(unsigned int c);
 
+// TS_UnicodeToCodePage, else the glyph of the closest form the code page has (a straight
+// quote for a curly one, '-' for a dash, a base letter for an accented one); -1 when
+// there is none.
+int TS_ClosestGlyph(unsigned int c);
+
 // Code point shown by glyph index g (0-255).
 unsigned int TS_CodePageToUnicode(int g);
 

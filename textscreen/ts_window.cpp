@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ts_desktop.h"
 #include "ts_draw.h"
@@ -258,15 +261,112 @@ int TS_WindowMousePress(TS_Window *window, KeyCode button) {
     return 0;
 }
 
+namespace {
+
+// What a message box's text may fill: the frame and its margins take four columns;
+// the desktop's top and bottom lines and the box's frame, first row and action bar
+// take six rows, a title two more.
+constexpr int MESSAGE_MAX_W = TS_SCREEN_W - 4;
+constexpr int MESSAGE_ROWS_AROUND = 2 + 4;
+constexpr int MESSAGE_TITLE_ROWS = 2;
+
+// The byte offset of each character of a line, and the line's length at the end; an
+// undecodable byte counts as one character, as the screen shows one cell for it.
+std::vector<std::size_t> CharacterStarts(const std::string &line) {
+    std::vector<std::size_t> starts;
+    const char *p = line.c_str();
+    const char *end = p + line.size();
+    while (p < end) {
+        starts.push_back(static_cast<std::size_t>(p - line.c_str()));
+        const char *next = p;
+        if (TS_DecodeUTF8(&next) == 0 || next == p) {
+            next = p + 1;
+        }
+        p = next;
+    }
+    starts.push_back(line.size());
+    return starts;
+}
+
+// A line too wide for the screen broken into rows: after the last blank or "/" that
+// fits, else at the edge. A blank at a break is dropped.
+void WrapLine(const std::string &line, std::vector<std::string> &rows) {
+    const std::vector<std::size_t> starts = CharacterStarts(line);
+    std::size_t first = 0;  // character index where the current row begins
+    const std::size_t count = starts.size() - 1;
+    while (count - first > MESSAGE_MAX_W) {
+        std::size_t cut = first + MESSAGE_MAX_W;
+        std::size_t next = cut;
+        for (std::size_t i = cut; i > first + 1; --i) {
+            const char c = line[starts[i - 1]];
+            if (c == ' ' || c == '/') {
+                cut = c == ' ' ? i - 1 : i;
+                next = i;
+                break;
+            }
+        }
+        rows.push_back(line.substr(starts[first], starts[cut] - starts[first]));
+        first = next;
+    }
+    rows.push_back(line.substr(starts[first]));
+}
+
+// A line too wide for the screen with its middle replaced by "...", so that its start
+// and its end (a file name) show.
+std::string ShortenLine(const std::string &line) {
+    const std::vector<std::size_t> starts = CharacterStarts(line);
+    const std::size_t count = starts.size() - 1;
+    if (count <= MESSAGE_MAX_W) {
+        return line;
+    }
+    const std::size_t head = (MESSAGE_MAX_W - 3 + 1) / 2;
+    const std::size_t tail = MESSAGE_MAX_W - 3 - head;
+    return line.substr(0, starts[head]) + "..." + line.substr(starts[count - tail]);
+}
+
+// The message as the box shows it: lines wider than the screen wrapped, or, when that
+// gives more rows than fit, shortened in the middle instead.
+std::string FitMessage(const std::string &message, bool titled) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = message.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(message.substr(start, end - start));
+    }
+    lines.push_back(message.substr(start));
+
+    std::vector<std::string> rows;
+    for (const std::string &line : lines) {
+        WrapLine(line, rows);
+    }
+    const std::size_t max_rows = TS_SCREEN_H - MESSAGE_ROWS_AROUND - (titled ? MESSAGE_TITLE_ROWS : 0);
+    if (rows.size() > max_rows) {
+        rows.clear();
+        for (const std::string &line : lines) {
+            rows.push_back(ShortenLine(line));
+        }
+    }
+    std::string fitted = rows[0];
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        fitted += "\n" + rows[i];
+    }
+    return fitted;
+}
+
+}  // namespace
+
 TS_Window *TS_MessageBox(const char *title, const char *format, ...) {
-    char message[256];
     va_list args;
     va_start(args, format);
-    TS_vsnprintf(message, sizeof(message), format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string message(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    vsnprintf(message.data(), message.size() + 1, format, args);
     va_end(args);
 
     TS_Window *window = TS_NewWindow(title);
-    TS_AddWidget(window, TS_NewLabel(message));
+    TS_AddWidget(window, TS_NewLabel(FitMessage(message, title != nullptr).c_str()));
     TS_SetWindowAction(window, TS_WINDOW_LEFT, nullptr);
     TS_SetWindowAction(window, TS_WINDOW_CENTER, TS_NewWindowEscapeAction(window));
     TS_SetWindowAction(window, TS_WINDOW_RIGHT, nullptr);

@@ -92,5 +92,7 @@ int TS_WindowKeyPress(TS_Window *window, KeyCode key);
 // A mouse button at the current mouse cell: mouse listener, content, then actions.
 int TS_WindowMousePress(TS_Window *window, KeyCode button);
 
-// A window showing the formatted message (cut to 255 bytes) with a centred Close action.
+// A window showing the formatted message with a centred Close action. A line wider
+// than the screen is wrapped (after a blank or "/" where one fits), or, when the
+// wrapped text would be too tall for the screen, shortened in the middle ("...").
 TS_Window *TS_MessageBox(const char *title, const char *format, ...) __attribute__((format(printf, 2, 3)));

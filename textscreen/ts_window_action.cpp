@@ -13,10 +13,21 @@ KeyCode KeyToLower(KeyCode key) {
     return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
 }
 
+// The key's name, or while the controller is in use the name of its button that gives
+// the key (B for Escape), so that the bar tells a player with a pad what to press.
+void ActionKeyName(const TS_WindowAction *action, char *buf, size_t buf_len) {
+    const char *button = TS_LastInputFromGamepad() ? TS_GamepadButtonName(action->key) : nullptr;
+    if (button != nullptr) {
+        TS_StringCopy(buf, button, buf_len);
+    } else {
+        TS_GetKeyDescription(action->key, buf, buf_len);
+    }
+}
+
 void ActionSizeCalc(TS_Widget *widget) {
     auto *action = static_cast<TS_WindowAction *>(widget);
     char buf[10];
-    TS_GetKeyDescription(action->key, buf, sizeof(buf));
+    ActionKeyName(action, buf, sizeof(buf));
     action->w = TS_UTF8_Strlen(action->label.c_str()) + TS_UTF8_Strlen(buf) + 3;
     action->h = 1;
 }
@@ -24,7 +35,7 @@ void ActionSizeCalc(TS_Widget *widget) {
 void ActionDraw(TS_Widget *widget) {
     auto *action = static_cast<TS_WindowAction *>(widget);
     char buf[10];
-    TS_GetKeyDescription(action->key, buf, sizeof(buf));
+    ActionKeyName(action, buf, sizeof(buf));
     int hovering = TS_HoveringOverWidget(action);
     TS_SetWidgetBG(action);
     TS_DrawString(" ");

@@ -7,8 +7,9 @@
 
 struct TS_Window;
 
-// A key-labelled button of a window's action bar, drawn as " KEY=Label ". Its key (in
-// either case) or a left click emits "pressed".
+// A key-labelled button of a window's action bar, drawn as " KEY=Label " (while the last
+// input came from a game controller, KEY is the name of its button that gives the key,
+// where one does: " B=Close "). Its key (in either case) or a left click emits "pressed".
 struct TS_WindowAction : TS_Widget {
     std::string label;
     KeyCode key = 0;

@@ -3,7 +3,8 @@
 # desktop entry's Exec line by a user who may not write in the program's directory:
 # its window has the icon, F1 opens the installed help page of the main menu (through a
 # stand-in xdg-open first on PATH), and "Yes" saves both files in the user's data
-# directory.
+# directory. Run by root, who may write in the program's directory, it saves in root's
+# data directory all the same.
 source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init
 
@@ -75,6 +76,7 @@ for game in "${E2E_GAMES[@]}"; do
     done
     e2e_expect_eq "file://$HELP_PAGE" "$(sed -n "${opened}p" "$OPENED")" "$game: the address F1 opened"
     grep -q 'Main Menu' "$HELP_PAGE" || e2e_fail "$HELP_PAGE is not the main menu's page"
+    [ -f "${HELP_PAGE%.html}.txt" ] || e2e_fail "the text form of $HELP_PAGE is not installed"
 
     e2e_keys Escape Return
     e2e_wait_exit
@@ -84,5 +86,19 @@ for game in "${E2E_GAMES[@]}"; do
     done
     e2e_expect_file_line "$E2E_APP_LOG" "saving config in $CONFIG_DIR/${MAIN_FILE[$game]}"
 done
+if [ "$(id -u)" -eq 0 ]; then
+    AS_USER=()
+    USER_HOME="$E2E_DIR/root-home"
+    mkdir -p "$USER_HOME"
+    CONFIG_DIR="$USER_HOME/.local/share/tamber-zarn"
+    run_desktop_entry "$PREFIX/share/applications/tamber-zarn-setup.desktop"
+    e2e_wait_window "^Tamber Zarn Setup ver 7\.0\.0\$"
+    e2e_keys Escape Return
+    e2e_wait_exit
+    e2e_expect_eq 0 "$E2E_APP_STATUS" "exit status of tamber-zarn-setup run by root"
+    for file in default.cfg tamber-zarn.cfg; do
+        [ -s "$CONFIG_DIR/$file" ] || e2e_fail "root: $CONFIG_DIR/$file was not saved"
+    done
+fi
 e2e_expect_eq "tamber-gravane-setup tamber-kestel-setup tamber-setup tamber-varka-setup tamber-zarn-setup" \
     "$(ls -A "$PREFIX/bin" | tr '\n' ' ' | sed 's/ $//')" "what $PREFIX/bin holds"

@@ -470,18 +470,4 @@ TEST_F(LaunchGameTest, GameThatFailsStillEndsTheProgramWithZero) {
     EXPECT_EQ(LogValues("exit"), Lines{"7"});
 }
 
-// The response file cannot be made: the program ends as the launcher says, but the
-// user's edits were saved first.
-TEST_F(LaunchGameTest, UnusableTempStillSavesTheEdits) {
-    setenv("TEMP", (TestDir() / "no such dir").c_str(), 1);
-    EXPECT_EXIT(
-        {
-            mouse_sensitivity = 3;
-            StartGame(false);
-        },
-        testing::ExitedWithCode(255), "Error opening response file");
-    EXPECT_NE(SavedMainFile().find("mouse_sensitivity             3\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
-}
-
 }  // namespace

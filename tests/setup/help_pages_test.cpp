@@ -1,11 +1,13 @@
 // Every window with a help page, run from the build tree: F1 hands the desktop's opener
 // (a stand-in xdg-open first on PATH) the address of an offline page that exists and
-// is about that window.
+// is about that window; where no opener can show it, F1 shows the page in a window.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,9 +22,11 @@
 #include "joystick.h"
 #include "keyboard.h"
 #include "m_argv.h"
+#include "m_dirs.h"
 #include "mainmenu.h"
 #include "mouse.h"
 #include "multiplayer.h"
+#include "screen_text.h"
 #include "sound.h"
 #include "ts_button.h"
 #include "ts_desktop.h"
@@ -114,9 +118,10 @@ class HelpPagesTest : public tamber_test::ScreenTest {
     const fs::path opened_ = TestDir() / "opened.log";
 };
 
-TEST_F(HelpPagesTest, EveryHelpKeyOpensAnExistingPageAboutItsWindow) {
+// Opens each window with a help page in turn (from the main menu, open at the start),
+// calls check on it, then closes what it opened.
+void ForEachHelpWindow(const std::function<void(const HelpWindow &)> &check) {
     TS_Window *menu = TS_GetActiveWindow();
-    std::size_t count = 0;
     for (const HelpWindow &w : help_windows) {
         SCOPED_TRACE(w.title);
         if (w.open != nullptr) {
@@ -132,7 +137,43 @@ TEST_F(HelpPagesTest, EveryHelpKeyOpensAnExistingPageAboutItsWindow) {
             tamber_test::Press(w.then_key);
         }
         ASSERT_EQ(TS_GetActiveWindow()->title, w.title);
+        check(w);
+        while (TS_GetActiveWindow() != menu) {
+            TS_CloseWindow(TS_GetActiveWindow());
+        }
+    }
+}
 
+// The text of an HTML fragment as a browser shows it: tags dropped, blanks collapsed.
+std::string HtmlText(const std::string &html) {
+    std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    text = std::regex_replace(text, std::regex("&quot;"), "\"");
+    text = std::regex_replace(text, std::regex("&amp;"), "&");
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The page's h1 and its first paragraph, as text.
+std::pair<std::string, std::string> TitleAndFirstParagraph(const std::string &page) {
+    const std::string html = ReadFile(fs::path(TAMBER_SOURCE_DIR) / "data/help" / (page + ".html"));
+    std::smatch title, paragraph;
+    std::regex_search(html, title, std::regex("<h1>([^<]*)</h1>"));
+    std::regex_search(html, paragraph, std::regex("<p>([\\s\\S]*?)</p>"));
+    return {HtmlText(title[1]), HtmlText(paragraph[1])};
+}
+
+// What the page window shows, its rows joined as one line of text.
+std::string ShownText() {
+    std::string text;
+    for (int y = 1; y < 24; ++y) {
+        text += tamber_test::ScreenText(y) + " ";
+    }
+    text = std::regex_replace(text, std::regex("[│▒↑↓█]"), " ");
+    return std::regex_replace(text, std::regex(" +"), " ");
+}
+
+TEST_F(HelpPagesTest, EveryHelpKeyOpensAnExistingPageAboutItsWindow) {
+    std::size_t count = 0;
+    ForEachHelpWindow([&](const HelpWindow &w) {
         tamber_test::Press(SDL_SCANCODE_F1);
         const std::string url = Opened(++count);
         const std::string expected_start = std::string("file://") + TAMBER_SOURCE_DIR + "/data/help/";
@@ -141,11 +182,44 @@ TEST_F(HelpPagesTest, EveryHelpKeyOpensAnExistingPageAboutItsWindow) {
         EXPECT_EQ(file.filename(), std::string(w.page) + ".html");
         ASSERT_TRUE(fs::is_regular_file(file)) << file;
         EXPECT_NE(ReadFile(file).find(w.title), std::string::npos) << file;
+    });
+}
 
-        while (TS_GetActiveWindow() != menu) {
-            TS_CloseWindow(TS_GetActiveWindow());
+// Without a graphical session, and in one with no opener on PATH, every window's F1
+// shows its page in a window: the page's title, then its first paragraph.
+TEST_F(HelpPagesTest, WhereNoOpenerCanShowThePageHelpOpensInAWindow) {
+    TS_SetHelpPageReader(M_HelpPageText);
+    const fs::path no_opener = TestDir() / "empty";
+    fs::create_directories(no_opener);
+    struct Session {
+        const char *name;
+        const char *display;
+        const char *path;
+    };
+    const Session sessions[] = {
+        {"no graphical session", nullptr, getenv("PATH")},
+        {"no opener", ":99", no_opener.c_str()},
+    };
+    const std::string saved_path = getenv("PATH");
+    for (const Session &session : sessions) {
+        SCOPED_TRACE(session.name);
+        if (session.display != nullptr) {
+            setenv("DISPLAY", session.display, 1);
+        } else {
+            unsetenv("DISPLAY");
         }
+        setenv("PATH", session.path, 1);
+        ForEachHelpWindow([&](const HelpWindow &w) {
+            tamber_test::Press(SDL_SCANCODE_F1);
+            const auto [title, paragraph] = TitleAndFirstParagraph(w.page);
+            ASSERT_FALSE(paragraph.empty());
+            EXPECT_EQ(TS_GetActiveWindow()->title, title);
+            EXPECT_NE(ShownText().find(paragraph), std::string::npos) << ShownText();
+        });
+        setenv("PATH", saved_path.c_str(), 1);
     }
+    EXPECT_EQ(ReadFile(opened_), "");
+    TS_SetHelpPageReader(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,45 @@ TEST_F(CalibrationTest, StartedWithACentringButton) {
     StartAxisCalibration(input, 4, CountFollowUp);
     PressKey(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(follow_ups, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Only the configured joystick's presses count, and it is found again when it is plugged
+// back in; B on a game controller aborts.
+TEST_F(CalibrationTest, TheConfiguredJoystickAloneIsFollowedAcrossARePlug) {
+    const VirtualController::Desc desc{.name = "Replugged", .axes = 4, .buttons = 16, .hats = 1};
+    auto stick = std::make_unique<VirtualController>(desc);
+    VirtualController pad({.name = "Pad", .gamepad = true, .axes = 6, .buttons = 15, .hats = 0});
+    ASSERT_TRUE(stick->ok() && pad.ok());
+    Step();  // the toolkit opens the game controller
+    joystick_index = stick->index();
+    joystick_guid = stick->Guid();
+    TS_JoystickAxisInput *input = OpenWindow(TS_JOYSTICK_AXIS_VERTICAL);
+    PressKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(CalibrationOpen());
+
+    device_.Click(0);
+    EXPECT_EQ(input->stage, 0) << "another joystick's button centres nothing";
+    stick.reset();
+    Step();
+    stick = std::make_unique<VirtualController>(desc);
+    Step();
+    stick->Click(0);
+    EXPECT_EQ(input->stage, 1);
+    stick->SetAxis(1, -32768);
+    Step();
+    stick->Click(0);
+    EXPECT_EQ(axis, 1);
+    EXPECT_FALSE(CalibrationOpen());
+    EXPECT_EQ(joystick_index, stick->index());
+
+    PressKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(CalibrationOpen());
+    pad.Click(1);  // B
+    EXPECT_FALSE(CalibrationOpen());
 }
 
 }  // namespace

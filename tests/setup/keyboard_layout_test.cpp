@@ -324,6 +324,11 @@ TEST_F(KeyboardLayoutTest, TheTestActionStartsTheGame) {
     keyboard_test::Press(SDL_SCANCODE_T);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tamber-zarn"), std::string::npos) << err;
+    // There is no game here: a box over the window says so.
+    ASSERT_NE(TS_GetActiveWindow(), window);
+    TS_DrawDesktop();
+    EXPECT_TRUE(tamber_test::Shown("Failed to start the game"));
+    TS_CloseWindow(TS_GetActiveWindow());
     EXPECT_EQ(TS_GetActiveWindow(), window);
 }
 

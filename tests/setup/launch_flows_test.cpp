@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include <filesystem>
 #include <set>
@@ -47,24 +45,7 @@ const char USER_EXTRA_FILE[] = "fullscreen                    1\n";
 using launch_test::DirEntries;
 using launch_test::LogValues;
 
-// Gives this process mounts of its own, so that what it mounts vanishes with it.
-bool EnterPrivateMounts() {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            return false;
-        }
-    } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return false;
-        }
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
+using launch_test::EnterPrivateMounts;
 
 // For a death-test child only: mounts a tiny file system on dir and fills it with one
 // file, "filler", so that every later write there fails with ENOSPC.
@@ -94,6 +75,18 @@ std::string Leftovers(const fs::path &dir) {
     }
     return names;
 }
+
+// Every flow that saves and starts the game.
+struct LaunchFlow {
+    const char *name;
+    void (*launch)();
+};
+const LaunchFlow launch_flows[] = {
+    {"save and launch", LAUNCH_SaveAndLaunch},
+    {"start", [] { StartGame(true); }},
+    {"warp", [] { StartGame(false); }},
+    {"join", [] { JoinGame(); }},
+};
 
 // The first game set up as the setup sequence does it: the program in the test
 // directory with its configuration files and the stand-in game beside it, a few
@@ -186,36 +179,53 @@ TEST_F(LaunchFlowsTest, TestControlsShowsItsMessageBeforeTheGameRuns) {
     EXPECT_TRUE(tamber_test::Shown("settings.  Please wait."));
 }
 
-TEST_F(LaunchFlowsTest, TestControlsWithoutAGameReturnsToTheWindowAndCleansUp) {
+TEST_F(LaunchFlowsTest, TestControlsWithoutAGameSaysSoAndCleansUp) {
     OpenScreenWithWindow();
     fs::remove(TestDir() / "tamber-zarn");
+    mouse_sensitivity = 9;
     testing::internal::CaptureStderr();
 
     LAUNCH_TestControls();
 
-    const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find((TestDir() / "tamber-zarn").string()), std::string::npos) << error;
+    const std::string game = (TestDir() / "tamber-zarn").string();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to start " + game + ": " + strerror(ENOENT) + "\n");
     EXPECT_TRUE(DirEntries(temp_dir).empty());
-    EXPECT_EQ(TS_GetActiveWindow(), control_window);
-    EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
-}
-
-TEST_F(LaunchFlowsTest, TestControlsWithUnusableTempReportsItAndKeepsTheEdits) {
-    fs::remove(temp_dir);
-    OpenScreenWithWindow();
-    mouse_sensitivity = 9;
-
-    LAUNCH_TestControls();
-
-    // The program goes on: a message box on top of the window says what went wrong.
+    // The box over the window from which the test began names the game and the reason.
     EXPECT_EQ(TS_NumWindows(), 2);
     EXPECT_NE(TS_GetActiveWindow(), control_window);
     TS_DrawDesktop();
-    EXPECT_TRUE(tamber_test::Shown("Error opening response file"));
     EXPECT_FALSE(tamber_test::Shown("Starting Zarn"));
+    EXPECT_TRUE(tamber_test::Shown("Failed to start the game"));
+    EXPECT_TRUE(tamber_test::Shown(game));
+    EXPECT_TRUE(tamber_test::Shown(strerror(ENOENT)));
+    TS_CloseWindow(TS_GetActiveWindow());
+    EXPECT_EQ(TS_GetActiveWindow(), control_window);
     EXPECT_EQ(mouse_sensitivity, 9);
     EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
+}
+
+// With no place at all for the copies, a box says so over the window; the edits stay.
+// In a child: TEMP is read once per run, and /tmp is replaced by a read-only one.
+TEST_F(LaunchFlowsTest, TestControlsWithNowhereForItsFilesSaysSoAndKeepsTheEdits) {
+    EXPECT_EXIT(
+        {
+            launch_test::LeaveNoPlaceForLaunches();
+            OpenScreenWithWindow();
+            mouse_sensitivity = 9;
+            LAUNCH_TestControls();
+            TS_DrawDesktop();
+            std::fprintf(stderr, "windows %d, error shown %d, why %d, starting %d, edits %d\n",
+                         TS_NumWindows(), tamber_test::Shown("Error opening response file"),
+                         tamber_test::Shown("No private directory could be made in any of:"),
+                         tamber_test::Shown("Starting Zarn"), mouse_sensitivity);
+            tamber_test::CloseWindows();
+            TS_Shutdown();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "windows 2, error shown 1, why 1, starting 0, edits 9\n$");
     EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+    EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
 }
 
 TEST_F(LaunchFlowsTest, TestControlsOnAFullDiskReportsItAndStartsNothing) {
@@ -226,15 +236,15 @@ TEST_F(LaunchFlowsTest, TestControlsOnAFullDiskReportsItAndStartsNothing) {
             LAUNCH_TestControls();
             // Back in the program, with a message box on top of the window.
             TS_DrawDesktop();
-            std::fprintf(stderr, "windows %d, error shown %d, start shown %d\n", TS_NumWindows(),
+            std::fprintf(stderr, "windows %d, error shown %d, why %d, start shown %d\n", TS_NumWindows(),
                          tamber_test::Shown("Error opening response file"),
-                         tamber_test::Shown("Starting Zarn"));
+                         tamber_test::Shown(strerror(ENOSPC)), tamber_test::Shown("Starting Zarn"));
             std::fprintf(stderr, "left behind:%s\n", Leftovers(temp_dir).c_str());
             tamber_test::CloseWindows();
             TS_Shutdown();
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "windows 2, error shown 1, start shown 0\nleft behind:\n$");
+        testing::ExitedWithCode(0), "windows 2, error shown 1, why 1, start shown 0\nleft behind:\n$");
     EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
     EXPECT_EQ(ReadFile(TestDir() / "default.cfg"), USER_MAIN_FILE);
     EXPECT_TRUE(fs::is_empty(temp_dir));
@@ -245,15 +255,11 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
         const char *name;
         const char *game_status;  // null: no game installed
     };
-    const Case cases[] = {{"game succeeds", "0"}, {"game fails", "3"}, {"game missing", nullptr}};
+    const Case cases[] = {{"game succeeds", "0"}, {"game fails", "3"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(TestDir() / "game.log");
-        if (c.game_status == nullptr) {
-            fs::remove(TestDir() / "tamber-zarn");
-        } else {
-            setenv("TAMBER_STANDIN_EXIT", c.game_status, 1);
-        }
+        setenv("TAMBER_STANDIN_EXIT", c.game_status, 1);
         EXPECT_EXIT(
             {
                 OpenScreenWithWindow();
@@ -268,15 +274,84 @@ TEST_F(LaunchFlowsTest, SaveAndLaunchSavesStartsWithOwnArgumentsAndExitsZero) {
         EXPECT_NE(ReadFile(TestDir() / "tamber-zarn.cfg").find("fullscreen                    0\n"),
                   std::string::npos);
         EXPECT_TRUE(DirEntries(temp_dir).empty());
-        if (c.game_status != nullptr) {
-            EXPECT_EQ(LogValues("line"), (std::vector<std::string>{"-skill", "\"two words\"", "\"\""}));
-            EXPECT_EQ(LogValues("item"), (std::vector<std::string>{"-skill", "two words", ""}));
-            // The game read the files just saved, beside it.
-            EXPECT_EQ(LogValues("config-main"),
-                      std::vector<std::string>{(TestDir() / "default.cfg").string() + " read"});
-            EXPECT_EQ(LogValues("var-main"),
-                      (std::vector<std::string>{"mouse_sensitivity 7", "nickname Ada"}));
-            EXPECT_EQ(LogValues("var-extra"), (std::vector<std::string>{"fullscreen 0", "autoload_path "}));
+        EXPECT_EQ(LogValues("line"), (std::vector<std::string>{"-skill", "\"two words\"", "\"\""}));
+        EXPECT_EQ(LogValues("item"), (std::vector<std::string>{"-skill", "two words", ""}));
+        // The game read the files just saved, beside it.
+        EXPECT_EQ(LogValues("config-main"),
+                  std::vector<std::string>{(TestDir() / "default.cfg").string() + " read"});
+        EXPECT_EQ(LogValues("var-main"), (std::vector<std::string>{"mouse_sensitivity 7", "nickname Ada"}));
+        EXPECT_EQ(LogValues("var-extra"), (std::vector<std::string>{"fullscreen 0", "autoload_path "}));
+    }
+}
+
+// Every flow that saves and starts the game: a game that cannot be started, or a text
+// it could not be given as written, is shown in a box over the windows, which stay;
+// the settings were saved and the program goes on (no exit).
+TEST_F(LaunchFlowsTest, LaunchThatCannotStartShowsWhyAndTheWindowsStay) {
+    struct Reason {
+        const char *name;
+        std::vector<std::string> own_arguments;
+        const char *extra_param;
+        const char *address;
+        std::vector<std::string> shown;  // the box's texts
+        std::set<std::string> skipped;   // the flows that write no such text
+    };
+    const std::string game = (TestDir() / "tamber-zarn").string();
+    const Reason reasons[] = {
+        {"no game", {}, "", "127.0.0.1", {"Failed to start the game", game, strerror(ENOENT)}, {}},
+        {"own argument",
+         {"/tmp/a \"b.wad"},
+         "",
+         "127.0.0.1",
+         {"This argument cannot be passed", "/tmp/a \"b.wad"},
+         {}},
+        {"extra parameter",
+         {},
+         "-file \"my.wad",
+         "127.0.0.1",
+         {"This argument cannot be passed", "-file \"my.wad"},
+         {"save and launch"}},
+        {"address",
+         {},
+         "",
+         "\"127.0.0.1",
+         {"This argument cannot be passed", "-connect \"127.0.0.1"},
+         {"save and launch", "start", "warp"}},
+    };
+    OpenScreenWithWindow();
+    for (const Reason &r : reasons) {
+        for (const LaunchFlow &f : launch_flows) {
+            if (r.skipped.contains(f.name)) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(r.name) + ", " + f.name);
+            if (r.shown[0] == std::string("Failed to start the game")) {
+                fs::remove(game);
+            } else if (!fs::exists(game)) {
+                fs::copy_file(TAMBER_STANDIN_GAME, game);
+            }
+            std::vector<std::string> args = {(TestDir() / "tamber-zarn-setup").string()};
+            args.insert(args.end(), r.own_arguments.begin(), r.own_arguments.end());
+            M_SetArgs(args);
+            multiplayer_settings.extra_params[0] = r.extra_param;
+            multiplayer_settings.connect_address = r.address;
+            fs::remove(TestDir() / "default.cfg");
+            mouse_sensitivity = 8;
+            testing::internal::CaptureStderr();
+            f.launch();
+            testing::internal::GetCapturedStderr();
+
+            ASSERT_EQ(TS_NumWindows(), 2);
+            TS_DrawDesktop();
+            for (const std::string &text : r.shown) {
+                EXPECT_TRUE(tamber_test::Shown(text)) << text;
+            }
+            EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
+            EXPECT_TRUE(DirEntries(temp_dir).empty());
+            EXPECT_NE(ReadFile(TestDir() / "default.cfg").find("mouse_sensitivity             8\n"),
+                      std::string::npos);
+            TS_CloseWindow(TS_GetActiveWindow());
+            EXPECT_EQ(TS_GetActiveWindow(), control_window);
         }
     }
 }
@@ -313,22 +388,12 @@ TEST_F(LaunchFlowsTest, TestControlsRefusesATempThatCannotBeQuoted) {
 // file cannot be written the failure is shown, nothing is started and the user stays
 // where they were, edits kept.
 TEST_F(LaunchFlowsTest, FailedSaveShowsWhyAndStartsNothing) {
-    struct Case {
-        const char *name;
-        void (*launch)();
-    };
-    const Case cases[] = {
-        {"save and launch", LAUNCH_SaveAndLaunch},
-        {"start", [] { StartGame(true); }},
-        {"warp", [] { StartGame(false); }},
-        {"join", [] { JoinGame(); }},
-    };
     multiplayer_settings.connect_address = "127.0.0.1";
     fs::remove(TestDir() / "default.cfg");
     fs::create_directory(TestDir() / "default.cfg");
     const std::string path = (TestDir() / "default.cfg").string();
     OpenScreenWithWindow();
-    for (const Case &c : cases) {
+    for (const LaunchFlow &c : launch_flows) {
         SCOPED_TRACE(c.name);
         fullscreen = 0;
         testing::internal::CaptureStderr();
@@ -350,46 +415,45 @@ TEST_F(LaunchFlowsTest, FailedSaveShowsWhyAndStartsNothing) {
     }
 }
 
-TEST_F(LaunchFlowsTest, SaveAndLaunchWithUnusableTempSavesFirstThenFails) {
-    fs::remove(temp_dir);
-    EXPECT_EXIT(
-        {
-            mouse_sensitivity = 7;
-            LAUNCH_SaveAndLaunch();
-        },
-        testing::ExitedWithCode(255), "Error opening response file");
-    EXPECT_NE(ReadFile(TestDir() / "default.cfg").find("mouse_sensitivity             7\n"),
-              std::string::npos);
-    EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
-}
-
-// Where the launch flow's child checks what it left (it ends inside the launcher).
-fs::path full_disk_dir;
-
-TEST_F(LaunchFlowsTest, SaveAndLaunchOnAFullDiskEndsWithAnErrorAndStartsNothing) {
+// With no place for the response file, or a disk too full to write it, the launch
+// flow says so over the windows, which stay, after saving. In a child each: the
+// response file's places are mounted over.
+TEST_F(LaunchFlowsTest, SaveAndLaunchWithoutAResponseFileSaysWhyAfterSaving) {
     struct Case {
         const char *name;
         std::string own_argument;
+        const char *shown;
     };
     // A short file fails only when it is closed; a long one already while it is written.
-    const Case cases[] = {{"short response file", "-nomonsters"},
-                          {"long response file", std::string(20000, 'x')}};
+    const Case cases[] = {
+        {"nowhere", "-nomonsters", "No private directory could be made in any of:"},
+        {"full disk, short response file", "-nomonsters", strerror(ENOSPC)},
+        {"full disk, long response file", std::string(20000, 'x'), strerror(ENOSPC)},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(TestDir() / "game.log");
+        fs::remove(TestDir() / "default.cfg");
         EXPECT_EXIT(
             {
-                FillDiskAt(temp_dir);
-                full_disk_dir = temp_dir;
-                std::atexit(
-                    [] { std::fprintf(stderr, "left behind:%s\n", Leftovers(full_disk_dir).c_str()); });
+                if (std::string(c.name) == "nowhere") {
+                    launch_test::LeaveNoPlaceForLaunches();
+                } else {
+                    FillDiskAt(temp_dir);
+                }
                 M_SetArgs({(TestDir() / "tamber-zarn-setup").string(), c.own_argument});
+                OpenScreenWithWindow();
                 mouse_sensitivity = 7;
                 LAUNCH_SaveAndLaunch();
+                TS_DrawDesktop();
+                std::fprintf(stderr, "windows %d, error shown %d, why %d\nleft behind:%s\n", TS_NumWindows(),
+                             tamber_test::Shown("Error opening response file"), tamber_test::Shown(c.shown),
+                             fs::exists(temp_dir) ? Leftovers(temp_dir).c_str() : "");
+                tamber_test::CloseWindows();
+                TS_Shutdown();
+                std::_Exit(0);
             },
-            testing::ExitedWithCode(255), "^Error opening response file\nleft behind:\n$");
+            testing::ExitedWithCode(0), "windows 2, error shown 1, why 1\nleft behind:\n$");
         EXPECT_FALSE(fs::exists(TestDir() / "game.log"));
-        EXPECT_TRUE(fs::is_empty(temp_dir));
         // The configuration was saved before the launch began.
         EXPECT_NE(ReadFile(TestDir() / "default.cfg").find("mouse_sensitivity             7\n"),
                   std::string::npos);

@@ -362,4 +362,22 @@ TEST_F(MultiplayerDialogTest, EditedTextIsSaved) {
     EXPECT_EQ(saved.extra.front(), (Entries::value_type{"player_name", "\"Kestrel Nine\""}));
 }
 
+// A macro holding bytes that are not UTF-8 (a file written elsewhere) comes back byte for
+// byte after Enter, Enter in its field.
+TEST_F(MultiplayerDialogTest, AMacroThatIsNotUtf8IsSavedUnchanged) {
+    const std::string macro = "bad \xff\xfe middle \xc3 end";
+    WriteFile("main.cfg", "chatmacro1                    \"" + macro + "\"\n");
+    BindAndLoad(0);
+    ASSERT_EQ(StringVariable("chatmacro1"), macro);
+    Open();
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_RETURN);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(StringVariable("chatmacro1"), macro);
+    EXPECT_GE(RowOf("bad ¿¿ middle ¿ end"), 0);
+    M_SaveConfigFilesAs("saved-main.cfg", "saved-extra.cfg");
+    EXPECT_NE(ReadFile("saved-main.cfg").find("chatmacro1                    \"" + macro + "\"\n"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "i_platform.h"
 #include "isolation.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -55,6 +56,37 @@ TEST(ConfigDir, IsTheExecutableDirectoryAndIsCreated) {
     EXPECT_EQ(config_dir, install.string() + "/");
     EXPECT_EQ(config_dir, exe_dir);
     EXPECT_TRUE(fs::is_directory(install));
+}
+
+// A program that runs from an installed prefix (its help pages in share/ beside bin/)
+// keeps its users' files in their data directory even when it may write in bin/, as
+// root may; the same layout without the installed data is a portable copy.
+TEST(ConfigDir, AnInstalledProgramNeverSavesInItsDirectory) {
+    const fs::path prefix = TestDir() / "prefix";
+    const fs::path bin = prefix / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(prefix / "share" / "tamber-setup" / "help");
+    M_SetArgs({(bin / "tamber-zarn-setup").string()});
+    M_FindExecutableDir();
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, PrefDir().string() + "/");
+
+    int fullscreen = 0;
+    M_BindInt("fullscreen", &fullscreen);
+    M_UseConfigFileNames("default.cfg", "tamber-zarn.cfg");
+    M_SetArgs({(bin / "tamber-zarn-setup").string()});
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    M_LoadConfigFiles();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(M_SaveConfigFiles());
+    EXPECT_TRUE(fs::is_empty(bin));
+    EXPECT_TRUE(fs::exists(PrefDir() / "default.cfg"));
+    EXPECT_TRUE(fs::exists(PrefDir() / "tamber-zarn.cfg"));
+
+    fs::remove_all(prefix / "share");
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, bin.string() + "/");
 }
 
 // As root, permissions stop nothing: become the unprivileged user 65534 for the rest of
@@ -261,3 +293,25 @@ TEST(MusicPackDir, MissingUserDirectoryIsReported) {
 }
 
 }  // namespace
+
+TEST(HelpPageText, ReadsTheTextFormBesideALocalPage) {
+    WriteFile("my help/page.html", "<h1>Page</h1>");
+    WriteFile("my help/page.txt", "Page\n\nText.\n");
+    WriteFile("my help/alone.html", "<h1>Alone</h1>");
+    const std::string dir = (TestDir() / "my help").string();
+    struct Case {
+        std::string url;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {I_FileURL(dir + "/page.html"), "Page\n\nText.\n"},
+        {I_FileURL(dir + "/alone.html"), std::nullopt},
+        {I_FileURL(dir + "/page.txt"), std::nullopt},
+        {I_FileURL(dir + "/page"), std::nullopt},
+        {"https://help.example.invalid/page.html", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(M_HelpPageText(c.url), c.text);
+    }
+}

@@ -180,7 +180,7 @@ TEST(ConfigSave, SaveAsLeavesTheRealFilesAndTheirPaths) {
     M_SaveConfigFiles();
     EXPECT_EQ(ReadFile("real.cfg"), "mouse_sensitivity             9\n");
     EXPECT_EQ(DirEntries(TestDir()),
-              (std::set<std::string>{"real.cfg", "real_extra.cfg", "tmp.cfg", "extratmp.cfg"}));
+              (std::set<std::string>{"real.cfg", "real_extra.cfg", "tmp.cfg", "extratmp.cfg", ".local"}));
 }
 
 TEST(ConfigSave, ReplacesTheFileALinkPointsToAndKeepsItsMode) {
@@ -242,7 +242,7 @@ TEST(ConfigSave, FailedWritesAreReportedAndChangeNothing) {
                   "fullscreen                    1\nautoload_path                 \"\"\n");
         EXPECT_EQ(ReadFile("plain"), "a regular file\n");
         EXPECT_EQ(DirEntries("folder"), std::set<std::string>{"inside.txt"});
-        EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg"}));
+        EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"plain", "folder", "extra.cfg", ".local"}));
         fs::remove("extra.cfg");
     }
 }
@@ -274,6 +274,65 @@ TEST(ConfigSave, PipeIsWrittenToNotReplacedAndNeverWaitedFor) {
     EXPECT_STREQ(received, "mouse_sensitivity             5\n");
 }
 
+// A link whose text names no file ("pipe:[N]", as /dev/stdout and /dev/fd/N give for a
+// pipe) leads to where the text is written, as it is; nothing is made beside it.
+TEST(ConfigSave, APipeBehindALinkIsWrittenTo) {
+    int sensitivity = 5;
+    M_BindInt("mouse_sensitivity", &sensitivity);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string through_fd = "/dev/fd/" + std::to_string(fds[1]);
+    ASSERT_TRUE(fs::read_symlink("/proc/self/fd/" + std::to_string(fds[1])).string().starts_with("pipe:["));
+    const int saved_stdout = dup(STDOUT_FILENO);
+    ASSERT_EQ(dup2(fds[1], STDOUT_FILENO), STDOUT_FILENO);
+    bool saved = false;
+    const std::string errors =
+        CaptureSaveErrors([&] { saved = M_SaveConfigFilesAs(through_fd, "/dev/stdout"); });
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    close(fds[1]);
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(saved);
+    std::string received(256, '\0');
+    const ssize_t got = read(fds[0], received.data(), received.size());
+    close(fds[0]);
+    received.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    // The extra file holds no bound variable: nothing was written for it.
+    EXPECT_EQ(received, "mouse_sensitivity             5\n");
+    EXPECT_EQ(DirEntries(TestDir()), std::set<std::string>{});
+}
+
+// A file that exists but was not read (more than 16 MiB) is not replaced by what was
+// loaded instead: its save fails with the reason and the other file is saved as usual.
+TEST(ConfigSave, AFileThatWasNotReadIsNotReplaced) {
+    int sensitivity = 5;
+    int fullscreen = 1;
+    M_BindInt("mouse_sensitivity", &sensitivity);
+    M_BindInt("fullscreen", &fullscreen);
+    const std::string big = "mouse_sensitivity 3\n" + std::string(17 * 1024 * 1024, '#') + "\n";
+    WriteFile("big.cfg", big);
+    LoadFrom("big.cfg", "extra.cfg");
+    ASSERT_EQ(sensitivity, 5);
+
+    const std::string reason = "it holds more than 16 MiB and was not read";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<ConfigSaveFailure> failures;
+        bool saved = true;
+        const std::string errors = CaptureSaveErrors([&] { saved = M_SaveConfigFiles(&failures); });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(errors, "Failed to save configuration file 'big.cfg': " + reason + "\n");
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].path, "big.cfg");
+        EXPECT_EQ(failures[0].reason, reason);
+        EXPECT_TRUE(ReadFile("big.cfg") == big);
+        EXPECT_EQ(ReadFile("extra.cfg"),
+                  "fullscreen                    1\nautoload_path                 \"\"\n");
+    }
+    // Copies elsewhere (a launch's temporary files) are written.
+    EXPECT_TRUE(M_SaveConfigFilesAs("copy.cfg", "copy-extra.cfg"));
+    EXPECT_EQ(ReadFile("copy.cfg"), "mouse_sensitivity             5\n");
+}
+
 // A float too large for 32 bits is saved as the largest float, which loads back as
 // such (an "inf" would load as 0).
 TEST(ConfigSave, InfiniteFloatsAreSavedAsTheLargestFloat) {
@@ -303,7 +362,9 @@ TEST(ConfigSave, HardLinkedFileIsRewrittenForEveryName) {
     EXPECT_EQ(ReadFile("other_name.cfg"), "mouse_sensitivity             5\n");
     EXPECT_EQ(Inode("main.cfg"), inode);
     EXPECT_EQ(fs::hard_link_count("main.cfg"), 2u);
-    EXPECT_EQ(DirEntries(TestDir()), (std::set<std::string>{"main.cfg", "other_name.cfg", "extra.cfg"}));
+    // No journal is left beside the file; ".local" holds the user's data directory.
+    EXPECT_EQ(DirEntries(TestDir()),
+              (std::set<std::string>{"main.cfg", "other_name.cfg", "extra.cfg", ".local"}));
 }
 
 // Copies left by saves that were killed are removed when the file is saved again;
@@ -336,7 +397,7 @@ TEST(ConfigSave, LeftoversOfEndedSavesAreRemoved) {
 
     EXPECT_TRUE(M_SaveConfigFilesAs("main.cfg", "extra.cfg"));
     std::set<std::string> expected = kept;
-    expected.insert("dir");
+    expected.insert({"dir", ".local"});
     EXPECT_EQ(DirEntries(TestDir()), expected);
     EXPECT_EQ(ReadFile("main.cfg"), "mouse_sensitivity             5\n");
 }
@@ -413,6 +474,8 @@ void SaveOntoFullDisk(const fs::path &dir) {
     const std::string previous_extra = "fullscreen                    1\n";
     WriteFile(dir / "main.cfg", previous_main);
     WriteFile(dir / "extra.cfg", previous_extra);
+    // A second name makes the main file's save a rewrite in place.
+    fs::create_hard_link(dir / "main.cfg", dir / "main-link.cfg");
 
     const int fd = open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -434,8 +497,11 @@ void SaveOntoFullDisk(const fs::path &dir) {
                           "\nFailed to save configuration file '" + (dir / "extra.cfg").string() +
                           "': " + reason + "\n");
     EXPECT_EQ(ReadFile(dir / "main.cfg"), previous_main);
+    EXPECT_EQ(ReadFile(dir / "main-link.cfg"), previous_main);
     EXPECT_EQ(ReadFile(dir / "extra.cfg"), previous_extra);
-    EXPECT_EQ(DirEntries(dir), (std::set<std::string>{"main.cfg", "extra.cfg", "filler"}));
+    EXPECT_EQ(DirEntries(dir), (std::set<std::string>{"main.cfg", "main-link.cfg", "extra.cfg", "filler"}));
+    // The journal that did not fit beside the file was made in the data directory and removed.
+    EXPECT_EQ(DirEntries(TestDir() / ".local" / "share" / "tamber-zarn"), std::set<std::string>{});
 }
 
 TEST(ConfigSave, FullDiskKeepsThePreviousFilesByteForByte) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -419,10 +420,27 @@ TEST(ConfigLoad, PrintsWhichFilesItUses) {
 
 namespace {
 
-// Only regular files are read, without waiting on a FIFO that has no writer, and only
-// up to 16 MiB; anything else reads as a missing file. Each case runs in a child
-// that an alarm ends, so that a load that waits fails instead of hanging.
-TEST(ConfigLoadDeathTest, OnlyRegularFilesOfAtMost16MiBAreRead) {
+// A pipe the other end of which holds text and is closed, as "-config <(printf ...)"
+// gives: its /dev/fd path. A writer process is forked for text larger than a pipe holds.
+std::string PipeHolding(const std::string &text) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::exit(2);
+    }
+    if (fork() == 0) {
+        close(fds[0]);
+        const bool wrote = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(wrote ? 0 : 1);
+    }
+    close(fds[1]);
+    return "/dev/fd/" + std::to_string(fds[0]);
+}
+
+// Regular files and pipes are read, only up to 16 MiB; a FIFO without a writer, a pipe
+// this program writes to itself and a device are never waited on; anything else reads as
+// a missing file. Each case runs in a child that an alarm ends, so that a load that
+// waits fails instead of hanging.
+TEST(ConfigLoadDeathTest, FilesAndPipesOfAtMost16MiBAreReadWithoutWaiting) {
     constexpr off_t LIMIT = 16 * 1024 * 1024;
     const std::string line = "mouse_sensitivity 9\n";
     ASSERT_EQ(mkfifo("fifo.cfg", 0644), 0);
@@ -435,20 +453,36 @@ TEST(ConfigLoadDeathTest, OnlyRegularFilesOfAtMost16MiBAreRead) {
     std::filesystem::resize_file("sparse.cfg", off_t{1} << 30);
 
     const struct {
-        const char *path;
+        const char *what;
+        std::function<std::string()> path;
         int expected;
     } cases[] = {
-        {"fifo.cfg", 5}, {"/dev/zero", 5},  {"folder.cfg", 5},
-        {"over.cfg", 5}, {"sparse.cfg", 5}, {"limit.cfg", 9},
+        {"FIFO without a writer", [] { return "fifo.cfg"; }, 5},
+        {"device", [] { return "/dev/zero"; }, 5},
+        {"directory", [] { return "folder.cfg"; }, 5},
+        {"one byte over", [] { return "over.cfg"; }, 5},
+        {"sparse", [] { return "sparse.cfg"; }, 5},
+        {"at the limit", [] { return "limit.cfg"; }, 9},
+        {"pipe", [] { return PipeHolding("mouse_sensitivity 7\n"); }, 7},
+        {"pipe at the limit",
+         [&] { return PipeHolding("mouse_sensitivity 7\n" + std::string(LIMIT - 20, ' ')); }, 7},
+        {"pipe one byte over",
+         [&] { return PipeHolding("mouse_sensitivity 7\n" + std::string(LIMIT - 19, ' ')); }, 5},
+        {"pipe this program writes to",
+         [] {
+             int fds[2];
+             return pipe(fds) == 0 ? "/dev/fd/" + std::to_string(fds[1]) : "";
+         },
+         5},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.what);
         EXPECT_EXIT(
             {
                 alarm(20);
                 int sensitivity = 5;
                 M_BindInt("mouse_sensitivity", &sensitivity);
-                M_SetArgs({"tamber-setup", "-config", c.path, "-extraconfig", "fifo.cfg"});
+                M_SetArgs({"tamber-setup", "-config", c.path(), "-extraconfig", "fifo.cfg"});
                 tamber_test::LoadConfigFilesQuietly();
                 std::fprintf(stderr, "loaded %d\n", sensitivity);
                 std::exit(0);

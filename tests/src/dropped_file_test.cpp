@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -70,6 +73,27 @@ TEST_F(DroppedFiles, RewritesAndOrdersByKind) {
         EXPECT_EQ(myargv, expected);
         EXPECT_EQ(myargc, static_cast<int>(expected.size()));
     }
+}
+
+// A FIFO named like a demo (nobody writes to it) and a device that reads as zeros (a demo
+// header) are not demos, and probing them never waits: an alarm ends a test that hangs.
+TEST_F(DroppedFiles, FifosAndDevicesAreNeitherReadNorWaitedOn) {
+    ASSERT_EQ(mkfifo(Path("fifo-demo.lmp").c_str(), 0644), 0);
+    // Root may make a node of the zero device; another user tests the FIFO alone.
+    const bool device = mknod(Path("zero-demo.lmp").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+    alarm(20);
+    Args line = {"/games/tamber-setup", Path("fifo-demo.lmp")};
+    Args expected = {"/games/tamber-setup", "-merge", Path("fifo-demo.lmp")};
+    if (device) {
+        line.push_back(Path("zero-demo.lmp"));
+        expected.push_back(Path("zero-demo.lmp"));
+    }
+    line.push_back(Path("demo.lmp"));
+    expected.insert(expected.end(), {"-playdemo", Path("demo.lmp")});
+    M_SetArgs(line);
+    M_ExpandDroppedFiles();
+    alarm(0);
+    EXPECT_EQ(myargv, expected);
 }
 
 TEST_F(DroppedFiles, AnythingButAbsolutePathsLeavesTheLineAlone) {

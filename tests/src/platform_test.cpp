@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "i_platform.h"
@@ -21,11 +23,17 @@ void WriteScript(const std::string &name, const std::string &body) {
     chmod((TestDir() / name).c_str(), 0755);
 }
 
+// The exit status of the program at path run with the argument; -1 when it did not start.
+int RunProgram(const std::string &path, const std::string &argument) {
+    const StartedProgram program = I_StartProgram(path, argument);
+    return program.error == 0 ? I_WaitProgram(program.process) : -1;
+}
+
 TEST(RunProgram, PassesOneArgumentWithoutAShellAndReturnsTheStatus) {
     WriteScript("game", "printf '%s|%s|%s' \"$#\" \"$0\" \"$1\" > args.txt\nexit 7\n");
     const std::string game = (TestDir() / "game").string();
     const std::string argument = "@/tmp/x y; touch injected $(touch injected2)";
-    EXPECT_EQ(I_RunProgram(game, argument), 7);
+    EXPECT_EQ(RunProgram(game, argument), 7);
     EXPECT_EQ(ReadFile("args.txt"), "1|" + game + "|" + argument);
     EXPECT_FALSE(std::filesystem::exists("injected"));
     EXPECT_FALSE(std::filesystem::exists("injected2"));
@@ -35,26 +43,39 @@ TEST(RunProgram, StatusOfEachWayTheProgramEnds) {
     WriteScript("ok", "exit 0\n");
     WriteScript("fails", "exit 3\n");
     WriteScript("killed", "kill -KILL $$\n");
-    WriteFile("not-executable", "#!/bin/sh\nexit 0\n");
     const struct {
         const char *name;
         int expected;
-    } cases[] = {
-        {"ok", 0}, {"fails", 3}, {"killed", -1}, {"not-executable", -1}, {"missing", -1},
-    };
+    } cases[] = {{"ok", 0}, {"fails", 3}, {"killed", -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(I_RunProgram((TestDir() / c.name).string(), "@args"), c.expected);
+        EXPECT_EQ(RunProgram((TestDir() / c.name).string(), "@args"), c.expected);
     }
 }
 
-TEST(RunProgram, AProgramThatCannotStartIsNamedOnStderr) {
-    const std::string missing = (TestDir() / "no-such-game").string();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(I_RunProgram(missing, "@x"), -1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(missing), std::string::npos) << err;
-    EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+// A program that cannot be run is known as soon as the start returns, with exec's
+// reason, not later as a child that ended.
+TEST(RunProgram, AProgramThatCannotStartGivesTheReason) {
+    WriteFile("not-executable", "#!/bin/sh\nexit 0\n");
+    WriteFile("no-interpreter", "#!/no/such/shell\nexit 0\n");
+    WriteFile("not-a-program", "just text\n");
+    for (const char *name : {"no-interpreter", "not-a-program"}) {
+        chmod((TestDir() / name).c_str(), 0755);
+    }
+    std::filesystem::create_directory("a-directory");
+    const struct {
+        const char *name;
+        int error;
+    } cases[] = {
+        {"missing", ENOENT},        {"not-executable", EACCES}, {"no-interpreter", ENOENT},
+        {"not-a-program", ENOEXEC}, {"a-directory", EACCES},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartedProgram program = I_StartProgram((TestDir() / c.name).string(), "@x");
+        EXPECT_EQ(program.error, c.error);
+        EXPECT_EQ(program.process, -1);
+    }
 }
 
 TEST(OpenFolder, HandsAFileUrlToTheDesktopOpener) {
@@ -73,6 +94,26 @@ TEST(OpenFolder, FailsWithoutAnOpener) {
     std::filesystem::create_directory("empty-bin");
     setenv("PATH", (TestDir() / "empty-bin").c_str(), 1);
     EXPECT_FALSE(I_OpenFolder(TestDir().string()));
+}
+
+TEST(FileURLPath, DecodesWhatFileURLEncodes) {
+    for (const std::string path : {"/plain/dir/page.html", "/with space/%/caf\xC3\xA9#x?y", "/"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(I_FileURLPath(I_FileURL(path)), path);
+    }
+    struct Case {
+        const char *url;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"file:///a%2Fb%2f", "/a/b/"},   {"https://example.invalid/page.html", std::nullopt},
+        {"file:///a%2", std::nullopt},   {"file:///a%zz", std::nullopt},
+        {"file:///a%+1b", std::nullopt}, {"FILE:///a", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(I_FileURLPath(c.url), c.path);
+    }
 }
 
 TEST(ProgramPath, ResolvesABareNameThroughPath) {

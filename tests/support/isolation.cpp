@@ -1,9 +1,12 @@
 #include "isolation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,8 +41,28 @@ void UnsetTamberVariables() {
     }
 }
 
+// The process the tests run in, and the test running in it. A test whose code ends the
+// process (an exit() in the code under test) would otherwise end the run with the
+// status it chose, as if it had passed. A death test's statement runs in another
+// process (forked), or in a new run whose listeners hear of no test (threadsafe style).
+pid_t test_process = 0;
+const testing::TestInfo *running_test = nullptr;
+// The standard error the run began with: a test may have redirected its own.
+int report_fd = STDERR_FILENO;
+
+void FailTestThatEndedTheProcess() {
+    if (getpid() != test_process || running_test == nullptr) {
+        return;
+    }
+    std::fflush(stdout);
+    dprintf(report_fd, "[  FAILED  ] %s.%s ended the test process before it finished\n",
+            running_test->test_suite_name(), running_test->name());
+    std::_Exit(1);
+}
+
 class IsolationListener : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo &) override {
+    void OnTestStart(const testing::TestInfo &info) override {
+        running_test = &info;
         std::string pattern = (temp_root / "tamber-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             perror("mkdtemp");
@@ -59,6 +82,7 @@ class IsolationListener : public testing::EmptyTestEventListener {
     }
 
     void OnTestEnd(const testing::TestInfo &) override {
+        running_test = nullptr;
         std::filesystem::current_path(start_dir);
         std::error_code ignored;
         std::filesystem::remove_all(test_dir, ignored);
@@ -67,7 +91,9 @@ class IsolationListener : public testing::EmptyTestEventListener {
 
 }  // namespace
 
-const std::filesystem::path &TestDir() { return test_dir; }
+const std::filesystem::path &TestDir() {
+    return test_dir;
+}
 
 void WriteFile(const std::filesystem::path &path, const std::string &text) {
     const std::filesystem::path full = path.is_absolute() ? path : test_dir / path;
@@ -86,6 +112,9 @@ std::string ReadFile(const std::filesystem::path &path) {
 }  // namespace tamber_test
 
 int main(int argc, char **argv) {
+    tamber_test::test_process = getpid();
+    tamber_test::report_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    std::atexit(tamber_test::FailTestThatEndedTheProcess);
     testing::InitGoogleTest(&argc, argv);
     tamber_test::start_dir = std::filesystem::current_path();
     tamber_test::temp_root = std::filesystem::temp_directory_path();

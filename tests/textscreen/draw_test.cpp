@@ -8,6 +8,7 @@
 #include "screen_text.h"
 #include "ts_draw.h"
 #include "ts_screen.h"
+#include "ts_utf8.h"
 
 using tamber_test::CellAttr;
 using tamber_test::CellGlyph;
@@ -51,6 +52,30 @@ TEST_F(DrawTest, DrawStringShowsMissingGlyphsAsInvertedQuestionMark) {
               "a\xC2\xBF"
               "b");
     EXPECT_EQ(CellGlyph(1, 0), 0xA8);
+}
+
+TEST_F(DrawTest, DrawStringShowsCharactersTheCodePageLacksInTheirClosestForm) {
+    struct Case {
+        const char *text;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"\u2018a\u2019 \u201Cb\u201D", "'a' \"b\""},
+        {"x\u2013y\u2014z\u2212w", "x-y-z-w"},
+        {"\u2026\u00D7\u2122", ".xT"},
+        {"\u00C0\u00C3\u00D8\u00F5\u00FD", "AAOoy"},
+        // Glyphs the code page has stay themselves.
+        {"\u00E9\u2192\u2190\u00B7", "\u00E9\u2192\u2190\u00B7"},
+        {"\u21D2\u27F5", "\u2192\u2190"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TS_GotoXY(0, 0);
+        TS_DrawString(c.text);
+        const int length = static_cast<int>(TS_UTF8_Strlen(c.shown));
+        EXPECT_EQ(ScreenText(0, 0, length), c.shown);
+        EXPECT_EQ(Cursor().first, length);
+    }
 }
 
 TEST_F(DrawTest, DrawStringStopsAtUndecodableBytes) {

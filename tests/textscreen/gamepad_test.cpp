@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "headless_screen.h"
@@ -20,6 +21,8 @@ using tamber_test::VirtualController;
 namespace {
 
 using Keys = std::vector<KeyCode>;
+
+int TakePresses(SDL_Event *event, void *);
 
 // Button numbers of the virtual game controller's mapping.
 constexpr int A = 0, B = 1, X = 2, Y = 3, BACK = 4, GUIDE = 5, START = 6, LEFT_STICK = 7, LEFT_SHOULDER = 9,
@@ -75,8 +78,8 @@ TEST_F(GamepadKeysTest, EachButtonGivesItsKeyWhenPressed) {
         {"Y", Y, {KC_F2}, false},
         {"Start", START, {KC_F10}, false},
         {"Back", BACK, {KC_F1}, false},
-        {"left shoulder", LEFT_SHOULDER, {KC_PGUP}, false},
-        {"right shoulder", RIGHT_SHOULDER, {KC_PGDN}, false},
+        {"left shoulder", LEFT_SHOULDER, {KC_PGUP}, true},
+        {"right shoulder", RIGHT_SHOULDER, {KC_PGDN}, true},
         {"D-pad up", DPAD_UP, {KC_UP}, true},
         {"D-pad down", DPAD_DOWN, {KC_DOWN}, true},
         {"D-pad left", DPAD_LEFT, {KC_LEFT}, true},
@@ -152,6 +155,101 @@ TEST_F(GamepadKeysTest, AHeldDirectionRepeatsLikeAHeldKey) {
     }
 }
 
+// A press gives its key however short it is: one released again before the toolkit
+// reads the controller (SDL has queued both changes) is not lost.
+TEST_F(GamepadKeysTest, APressReleasedBeforeTheToolkitReadsIsSeen) {
+    struct Case {
+        const char *what;
+        void (*press)(VirtualController &pad, bool down);
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"A", [](VirtualController &pad, bool down) { pad.SetButton(A, down); }, {KC_ENTER}},
+        {"D-pad", [](VirtualController &pad, bool down) { pad.SetButton(DPAD_LEFT, down); }, {KC_LEFT}},
+        {"stick", [](VirtualController &pad, bool down) { pad.SetAxis(LEFT_Y, down ? -32768 : 0); }, {KC_UP}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.press(pad_, true);
+        SDL_JoystickUpdate();
+        ticks_.Advance(5);
+        c.press(pad_, false);
+        SDL_JoystickUpdate();
+        EXPECT_EQ(Read(), c.keys);
+        ticks_.Advance(1000);
+        EXPECT_EQ(Read(), Keys{}) << "a released control does not repeat";
+    }
+}
+
+// Held, a direction repeats after 400 ms, then every 100 ms, faster and faster until it
+// repeats every 40 ms once it has been held 2 s.
+TEST_F(GamepadKeysTest, TheRepeatSpeedsUpTheLongerADirectionIsHeld) {
+    ticks_.Set(1000);
+    pad_.SetButton(DPAD_DOWN, true);
+    std::vector<Uint32> times;
+    for (Uint32 t = 1000; t <= 4000; ++t) {
+        ticks_.Set(t);
+        for (KeyCode key : Read()) {
+            EXPECT_EQ(key, KC_DOWN);
+            times.push_back(t - 1000);
+        }
+    }
+    ASSERT_GE(times.size(), 3u);
+    EXPECT_EQ(times[0], 0u);
+    EXPECT_EQ(times[1], 400u);
+    EXPECT_EQ(times[2], 500u);
+    for (size_t i = 3; i < times.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "repeat at " << times[i] << " ms");
+        const Uint32 gap = times[i] - times[i - 1];
+        EXPECT_LE(gap, times[i - 1] - times[i - 2]);
+        EXPECT_GE(gap, 40u);
+        if (times[i - 1] >= 2000) {
+            EXPECT_EQ(gap, 40u);
+        }
+    }
+    EXPECT_GE(times.back(), 2960u);
+}
+
+// The hints name the controller's buttons after a press on it, keys after the keyboard
+// or the mouse.
+TEST_F(GamepadKeysTest, TheLastInputTellsAControllerFromTheKeyboardAndTheMouse) {
+    EXPECT_FALSE(TS_LastInputFromGamepad());
+    pad_.SetButton(X, true);
+    EXPECT_EQ(Read(), Keys{KC_BACKSPACE});
+    EXPECT_TRUE(TS_LastInputFromGamepad());
+    tamber_test::PushKey(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Read(), Keys{KC_DOWN});
+    EXPECT_FALSE(TS_LastInputFromGamepad());
+    pad_.SetButton(X, false);
+    pad_.SetButton(B, true);
+    EXPECT_EQ(Read(), Keys{KC_ESCAPE});
+    EXPECT_TRUE(TS_LastInputFromGamepad());
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&click), 1);
+    EXPECT_EQ(Read(), Keys{KC_MOUSE_LEFT});
+    EXPECT_FALSE(TS_LastInputFromGamepad());
+}
+
+TEST_F(GamepadKeysTest, ButtonNamesForTheKeysTheyGive) {
+    const struct {
+        KeyCode key;
+        const char *name;
+    } cases[] = {
+        {KC_ESCAPE, "B"}, {KC_ENTER, "A"}, {KC_BACKSPACE, "X"}, {KC_F2, "Y"},     {KC_F10, "START"},
+        {KC_F1, "BACK"},  {KC_PGDN, "RB"}, {'t', nullptr},      {KC_F3, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const char *name = TS_GamepadButtonName(c.key);
+        EXPECT_EQ(name != nullptr ? std::string(name) : "(none)", c.name != nullptr ? c.name : "(none)");
+    }
+    // While a hook has the controllers, B is its input and closes nothing.
+    TS_SetEventCallback(TakePresses, nullptr);
+    EXPECT_EQ(TS_GamepadButtonName(KC_ESCAPE), nullptr);
+}
+
 // A controller never types or gives a key to bind: text mode takes the editing keys,
 // raw mode (a key prompt) only Escape.
 TEST_F(GamepadKeysTest, TheInputModeFiltersTheKeys) {
@@ -192,8 +290,8 @@ int TakePresses(SDL_Event *event, void *) {
 }
 
 // A window that reads the controllers itself switches their events on and installs the
-// hook; what is held when it has gone waits for its release. Events it left on are
-// switched off again, so that SDL's wait blocks instead of polling.
+// hook; what is held when it has gone waits for its release, and the events it switched
+// off are switched on again for the toolkit.
 TEST_F(GamepadKeysTest, AnEventHookHasTheControllersToItself) {
     seen_presses = 0;
     TS_SetEventCallback(TakePresses, nullptr);
@@ -203,10 +301,10 @@ TEST_F(GamepadKeysTest, AnEventHookHasTheControllersToItself) {
     EXPECT_EQ(Read(), Keys{});
     EXPECT_EQ(seen_presses, 1);
 
+    SDL_JoystickEventState(SDL_IGNORE);
+    SDL_GameControllerEventState(SDL_IGNORE);
     TS_SetEventCallback(nullptr, nullptr);
     EXPECT_EQ(Read(), Keys{});
-    EXPECT_EQ(SDL_JoystickEventState(SDL_QUERY), SDL_IGNORE);
-    EXPECT_EQ(SDL_GameControllerEventState(SDL_QUERY), SDL_IGNORE);
     pad_.SetButton(B, false);
     EXPECT_EQ(Read(), Keys{});
     pad_.SetButton(B, true);

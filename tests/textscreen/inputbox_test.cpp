@@ -82,6 +82,10 @@ TEST_F(InputBoxTest, ShowsTheVariableWithOverflowMarker) {
         {"abcdefghijk", 10, "«cdefghijk "},
         {"abcdefghijkl", 10, "«defghijkl "},
         {"straße über", 6, "« über "},
+        // Bytes that are not UTF-8 show as the glyph for missing characters, one each.
+        {"bad \xff\xfe end", 12, "bad ¿¿ end   "},
+        {"\x80tail\xc3", 6, "¿tail¿ "},
+        {"abcdefgh\xff", 6, "«efgh¿ "},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.value);
@@ -155,6 +159,38 @@ TEST_F(InputBoxTest, EditingSequences) {
          "abcdefghijxy",
          1},
         {"a second edit", "a", 10, {ENTER, Text("b"), ENTER, ENTER, Text("c"), ENTER}, "abc", 2},
+        // Bytes that are not UTF-8 are kept as they are unless deleted, one at a time.
+        {"bytes that are not UTF-8 kept",
+         "bad \xff\xfe\x80 end \xc3(",
+         10,
+         {ENTER, ENTER},
+         "bad \xff\xfe\x80 end \xc3(",
+         1},
+        {"typing after bytes that are not UTF-8",
+         "\xe9t\xe9",
+         10,
+         {ENTER, Text("é"), ENTER},
+         "\xe9t\xe9é",
+         1},
+        {"backspace removes one byte that is not UTF-8",
+         "a\x80\x80",
+         10,
+         {ENTER, BACKSPACE, ENTER},
+         "a\x80",
+         1},
+        {"backspace after a byte that is not UTF-8 removes a whole character",
+         "\xffé",
+         10,
+         {ENTER, BACKSPACE, ENTER},
+         "\xff",
+         1},
+        {"each byte that is not UTF-8 counts as one character",
+         "\xff\xfe",
+         3,
+         {ENTER, Text("ab"), ENTER},
+         "\xff\xfe"
+         "a",
+         1},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

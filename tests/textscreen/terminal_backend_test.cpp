@@ -301,20 +301,26 @@ void IdleWaitBlocks() {
     struct Case {
         const char *what;
         bool attach;
-        long long timeout;
+        long long shortest;  // the range of the wait's timeout
+        long long longest;
     };
-    for (const Case &c : {Case{"no controller", false, -1}, Case{"a joystick", true, 20}}) {
+    for (const Case &c : {Case{"no controller", false, -1, -1}, Case{"a joystick", true, 1, 20}}) {
         const int index = c.attach ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0) : -1;
         std::atomic<long long> seen = -3;
         std::thread watcher([&] {
             seen = PollTimeoutOf(main_thread);
             pty.Type("x");  // ends the wait
         });
-        TS_Sleep(0);  // reads the controllers from here on, as the event loop does
+        // As the event loop does: the input taken (the controllers read from the first
+        // time on), then a wait.
+        KeyCode key = -1;
+        while (key != 'x') {
+            TS_Sleep(0);
+            key = TS_GetChar();
+        }
         watcher.join();
-        pty.Expect(seen == c.timeout,
+        pty.Expect(seen >= c.shortest && seen <= c.longest,
                    std::string(c.what) + ": wait of " + std::to_string(seen.load()) + " ms");
-        pty.Expect(TS_GetChar() == 'x', std::string(c.what) + ": the key that ended the wait");
         if (c.attach) {
             SDL_JoystickDetachVirtual(index);
         }

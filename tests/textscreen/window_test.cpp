@@ -375,19 +375,97 @@ TEST_F(WindowTest, MouseDispatchOrder) {
     EXPECT_EQ(TS_GetActiveWindow(), nullptr);
 }
 
-TEST_F(WindowTest, MessageBoxCutsLongText) {
-    std::string long_text(300, 'x');
-    TS_Window *box = TS_MessageBox("Note", "%s", long_text.c_str());
+TEST_F(WindowTest, MessageBoxHasOneCentredAction) {
+    TS_Window *box = TS_MessageBox("Note", "%s", "text");
     EXPECT_EQ(box->actions[TS_WINDOW_LEFT], nullptr);
     EXPECT_EQ(box->actions[TS_WINDOW_RIGHT], nullptr);
     ASSERT_NE(box->actions[TS_WINDOW_CENTER], nullptr);
-    auto *label = static_cast<TS_Label *>(box->widgets.back());
-    ASSERT_EQ(label->widget_class, &ts_label_class);
-    EXPECT_EQ(label->label, std::string(255, 'x'));
     TS_Window *formatted = TS_MessageBox("Error", "Cannot open %s (%d)", "file.cfg", 2);
     EXPECT_EQ(static_cast<TS_Label *>(formatted->widgets.back())->label, "Cannot open file.cfg (2)");
     EXPECT_EQ(TS_WindowKeyPress(formatted, KC_ESCAPE), 1);
     EXPECT_EQ(TS_GetActiveWindow(), box);
+}
+
+// A path of about n characters: directories of ten letters below /tmp, then default.cfg.
+std::string LongPath(std::size_t n) {
+    std::string path = "/tmp";
+    while (path.size() + 11 + 12 <= n) {
+        path += "/abcdefghij";
+    }
+    return path + "/default.cfg";
+}
+
+// Lines wider than the screen are wrapped, after a "/" or a blank where one fits, so
+// that the message's start, the whole path (its file name included) and the reason
+// show inside the box, which stays on the screen; when wrapping would make the box too
+// tall, each long line loses its middle instead.
+TEST_F(WindowTest, MessageBoxKeepsLongLinesReadable) {
+    const std::string path = LongPath(300);
+    const std::string words =
+        "Every word of this sentence stays whole when the line is broken, as the "
+        "breaks fall between words.";
+    std::string e_acute;
+    for (int i = 0; i < 100; ++i) {
+        e_acute += "\xc3\xa9";
+    }
+    std::string tall;
+    for (int i = 0; i < 6; ++i) {
+        tall += (i > 0 ? "\n" : "") + path;
+    }
+    const std::string shortened = path.substr(0, 37) + "..." + path.substr(path.size() - 36);
+    std::string tall_shortened;
+    for (int i = 0; i < 6; ++i) {
+        tall_shortened += (i > 0 ? "\n" : "") + shortened;
+    }
+    struct Case {
+        const char *name;
+        const char *title;
+        std::string message;
+        std::string shown;  // the label's text
+    };
+    const Case cases[] = {
+        {"short", nullptr, "Cannot open file.cfg", "Cannot open file.cfg"},
+        {"words", "Note", words, words.substr(0, 71) + "\n" + words.substr(72)},
+        {"no place to break", "Note", std::string(300, 'x'),
+         std::string(76, 'x') + "\n" + std::string(76, 'x') + "\n" + std::string(76, 'x') + "\n" +
+             std::string(72, 'x')},
+        {"characters, not bytes", nullptr, e_acute, e_acute.substr(0, 152) + "\n" + e_acute.substr(152)},
+        {"too tall to wrap", nullptr, tall, tall_shortened},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TS_Window *box = TS_MessageBox(c.title, "%s", c.message.c_str());
+        auto *label = static_cast<TS_Label *>(box->widgets.back());
+        EXPECT_EQ(label->label, c.shown);
+        TS_InitClipArea();
+        TS_DrawDesktop();
+        EXPECT_GE(box->window_x, 0);
+        EXPECT_LE(box->window_x + static_cast<int>(box->window_w), TS_SCREEN_W);
+        EXPECT_GE(box->window_y, 1);
+        EXPECT_LE(box->window_y + static_cast<int>(box->window_h), TS_SCREEN_H - 1);
+        TS_CloseWindow(box);
+    }
+
+    // A save failure's box: its first words, the whole path broken after separators
+    // (so its file name stays whole) and the reason, each on rows of their own.
+    TS_Window *box = TS_MessageBox(nullptr, "Failed to save configuration file\n%s\n%s", path.c_str(),
+                                   "Permission denied");
+    const std::vector<std::string> &rows = static_cast<TS_Label *>(box->widgets.back())->lines;
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "Failed to save configuration file");
+    EXPECT_EQ(rows.back(), "Permission denied");
+    std::string joined;
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+        EXPECT_LE(rows[i].size(), 76u) << rows[i];
+        EXPECT_TRUE(i + 2 == rows.size() || rows[i].ends_with('/')) << rows[i];
+        joined += rows[i];
+    }
+    EXPECT_EQ(joined, path);
+    TS_InitClipArea();
+    TS_DrawDesktop();
+    EXPECT_TRUE(tamber_test::Shown("Failed to save configuration file"));
+    EXPECT_TRUE(tamber_test::Shown("/default.cfg"));
+    EXPECT_TRUE(tamber_test::Shown("Permission denied"));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ class StandinGameTest : public testing::Test {
         fs::remove(TestDir() / "game.log");
         WriteFile("args.rsp", text);
         const std::string response_file = (TestDir() / "args.rsp").string();
-        return I_RunProgram((TestDir() / "tamber-zarn").string(), "@" + response_file);
+        const StartedProgram game = I_StartProgram((TestDir() / "tamber-zarn").string(), "@" + response_file);
+        return game.error == 0 ? I_WaitProgram(game.process) : -1;
     }
 };
 

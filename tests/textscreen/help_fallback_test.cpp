@@ -1,0 +1,99 @@
+// F1 where the desktop's opener cannot show the page: the page's text form in a window,
+// else its address; the opener's own failure is learnt from its exit status.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "dialog_steps.h"
+#include "isolation.h"
+#include "screen_text.h"
+#include "textscreen.h"
+#include "ts_opener.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char PAGE_URL[] = "file:///help/page.html";
+constexpr char REMOTE_URL[] = "https://help.example.invalid/page";
+
+std::optional<std::string> ReadPage(const std::string &url) {
+    if (url == PAGE_URL) {
+        return "The page\n\nIts text.\n";
+    }
+    return std::nullopt;
+}
+
+// The active window's title once no opener runs any more, all windows then closed so
+// that the loop ends.
+std::string settled_title;
+int sleeps_left = 0;
+
+void SettleThenClose(int) {
+    if (TS_OpenerRunning() && --sleeps_left > 0) {
+        SDL_Delay(5);  // the opener is a real process: give it time to end
+        return;
+    }
+    TS_Window *active = TS_GetActiveWindow();
+    settled_title = active != nullptr && active->title ? *active->title : "(none)";
+    tamber_test::CloseWindows();
+}
+
+struct Case {
+    const char *name;
+    const char *display;  // null: no graphical session
+    const char *opener;   // the stand-in xdg-open's script; null: none on PATH
+    const char *url;
+    const char *shown;  // the title of the window on top afterwards
+};
+
+const Case cases[] = {
+    {"no session", nullptr, "exit 0", PAGE_URL, "The page"},
+    {"no session, remote pages", nullptr, "exit 0", REMOTE_URL, "Help"},
+    {"opener succeeds", ":99", "exit 0", PAGE_URL, "Window"},
+    {"opener fails", ":99", "exit 3", PAGE_URL, "The page"},
+    {"opener killed", ":99", "kill -9 $$", PAGE_URL, "The page"},
+    {"no opener", ":99", nullptr, PAGE_URL, "The page"},
+    {"opener fails, remote pages", ":99", "exit 1", REMOTE_URL, "Help"},
+};
+
+TEST(HelpFallbackTest, ShowsThePageHereWhenNoOpenerCan) {
+    tamber_test::HeadlessScreen screen;
+    ASSERT_TRUE(screen.ok());
+    TS_SetHelpPageReader(ReadPage);
+    TS_SetSleepFunction(SettleThenClose);
+    unsetenv("WAYLAND_DISPLAY");
+    const std::string saved_path = getenv("PATH");
+    const fs::path bin = tamber_test::TestDir() / "bin";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        if (c.opener != nullptr) {
+            tamber_test::WriteFile(bin / "xdg-open", std::string("#!/bin/sh\n") + c.opener + "\n");
+            fs::permissions(bin / "xdg-open", fs::perms(0755));
+        }
+        setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+        if (c.display != nullptr) {
+            setenv("DISPLAY", c.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        TS_Window *window = TS_NewWindow("Window");
+        TS_SetWindowHelpURL(window, c.url);
+        tamber_test::PushKey(SDL_SCANCODE_F1);
+        sleeps_left = 2000;
+        TS_RunEventLoop();
+        EXPECT_EQ(settled_title, c.shown);
+        EXPECT_GT(sleeps_left, 0) << "the opener never ended";
+    }
+    setenv("PATH", saved_path.c_str(), 1);
+    TS_SetSleepFunction(nullptr);
+    TS_SetHelpPageReader(nullptr);
+}
+
+}  // namespace
