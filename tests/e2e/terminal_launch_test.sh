@@ -3,7 +3,8 @@
 # action of the keyboard window releases the screen (the game finds the terminal as the
 # user had it, and its lines go to the normal screen), then the window is back whole.
 # What the program itself printed while the screen was up (a failed save's line) shows
-# once the screen is released, before the game's lines, in order.
+# once the screen is released, before the game's lines, in order. A launch hands the
+# terminal over the same way.
 source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init --terminal
 
@@ -51,5 +52,16 @@ e2e_term_wait_text "Save settings?"
 e2e_term_keys Down Enter
 e2e_term_wait_exit
 e2e_expect_eq 0 "$E2E_APP_STATUS" "exit status"
+e2e_term_expect_restored
+
+# "Save parameters and launch": the game too finds the terminal as the user had it.
+rmdir "$E2E_INSTALL/default.cfg"
+: >"$E2E_GAME_LOG"
+e2e_term_start zarn
+e2e_term_wait_text "Save parameters and launch ZARN"
+e2e_term_keys Down Down Down Down Down Down Enter
+e2e_term_wait_exit
+e2e_expect_eq 0 "$E2E_APP_STATUS" "exit status after the launch"
+e2e_expect_eq "cooked" "$(e2e_log_values terminal)" "the terminal as the launched game found it"
 e2e_term_expect_restored
 echo "PASS"
