@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+from proc_figures import cpu_and_wakeups
+
 # Each figure is the median of several runs taken in turns with its floor, so that a
 # change in the machine's load falls on both alike.
 FIRST_FRAME_RUNS = 15
@@ -111,19 +113,7 @@ class Process:
     def figures(self):
         """CPU ns and voluntary context switches (both over every thread), minor page faults,
         presents and wake-ups."""
-        cpu_ns = 0
-        switches = 0
-        task_dir = "/proc/%d/task" % self.pid
-        for task in os.listdir(task_dir):
-            try:
-                with open(os.path.join(task_dir, task, "schedstat")) as f:
-                    cpu_ns += int(f.read().split()[0])
-                with open(os.path.join(task_dir, task, "status")) as f:
-                    for line in f:
-                        if line.startswith("voluntary_ctxt_switches:"):
-                            switches += int(line.split()[1])
-            except FileNotFoundError:
-                pass  # a thread that ended meanwhile
+        cpu_ns, switches = cpu_and_wakeups(self.pid)
         with open("/proc/%d/stat" % self.pid) as f:
             stat = f.read().rsplit(")", 1)[1].split()
         presents, _, wakeups = self.probe()

@@ -29,6 +29,8 @@ import tempfile
 import termios
 import time
 
+from proc_figures import cpu_and_wakeups
+
 COLUMNS, LINES = 100, 30
 STARTS = 10
 MOVES = 20
@@ -79,22 +81,6 @@ class Terminal:
     def type(self, data):
         os.write(self.master, data)
 
-    def figures(self):
-        switches = 0
-        cpu_ns = 0
-        task_dir = "/proc/%d/task" % self.process.pid
-        for task in os.listdir(task_dir):
-            try:
-                with open(os.path.join(task_dir, task, "schedstat")) as f:
-                    cpu_ns += int(f.read().split()[0])
-                with open(os.path.join(task_dir, task, "status")) as f:
-                    for line in f:
-                        if line.startswith("voluntary_ctxt_switches:"):
-                            switches += int(line.split()[1])
-            except FileNotFoundError:
-                pass
-        return switches, cpu_ns
-
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
@@ -125,10 +111,10 @@ def measure(start):
         for i in range(MOVES):
             t.type(b"\x1bOB" if i % 2 == 0 else b"\x1bOA")  # the arrows in keypad mode
             moved.append(t.read_burst(first_timeout=2.0)[0])
-        switches, cpu = t.figures()
+        cpu, switches = cpu_and_wakeups(t.process.pid)
         begin = time.monotonic()
         time.sleep(IDLE_SECONDS)
-        switches_after, cpu_after = t.figures()
+        cpu_after, switches_after = cpu_and_wakeups(t.process.pid)
         seconds = time.monotonic() - begin
     finally:
         t.stop()
