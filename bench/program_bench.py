@@ -22,7 +22,6 @@ Usage: program_bench.py BUILD_DIR (a Release build with TAMBER_BENCH=ON).
 
 import os
 import shutil
-import signal
 import statistics
 import struct
 import subprocess
@@ -30,7 +29,7 @@ import sys
 import tempfile
 import time
 
-from proc_figures import cpu_and_wakeups
+from bench_process import cpu_and_wakeups, stop
 
 # Each figure is the median of several runs taken in turns with its floor, so that a
 # change in the machine's load falls on both alike.
@@ -135,13 +134,7 @@ class Process:
         return wid
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
 
 
 def keys(names):

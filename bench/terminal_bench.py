@@ -20,7 +20,6 @@ import os
 import pty
 import select
 import shutil
-import signal
 import statistics
 import struct
 import subprocess
@@ -29,7 +28,7 @@ import tempfile
 import termios
 import time
 
-from proc_figures import cpu_and_wakeups
+from bench_process import cpu_and_wakeups, stop
 
 COLUMNS, LINES = 100, 30
 STARTS = 10
@@ -82,13 +81,7 @@ class Terminal:
         os.write(self.master, data)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
         os.close(self.master)
 
 

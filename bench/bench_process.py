@@ -1,6 +1,8 @@
-"""What /proc says about a process the benchmarks started."""
+"""The processes the benchmarks start: what /proc says of them, and ending them."""
 
 import os
+import signal
+import subprocess
 
 
 def cpu_and_wakeups(pid):
@@ -19,3 +21,14 @@ def cpu_and_wakeups(pid):
         except FileNotFoundError:
             pass  # a thread that ended meanwhile
     return cpu_ns, switches
+
+
+def stop(process):
+    """Ends a subprocess.Popen: SIGTERM, then SIGKILL if it is still there after 10 s."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
