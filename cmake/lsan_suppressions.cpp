@@ -13,5 +13,8 @@ extern "C" const char *__lsan_default_suppressions() {
         "leak:libLLVM\n"
         "leak:swrast_dri.so\n"
         // The dynamic loader's per-library data for libraries SDL opens with dlopen.
-        "leak:libdbus-1.so\n";
+        "leak:libdbus-1.so\n"
+        // ncurses keeps the state it set up for a newterm that failed (an unknown
+        // terminal type), with no call that frees it.
+        "leak:new_prescr\n";
 }

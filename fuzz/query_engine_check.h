@@ -86,6 +86,7 @@ inline void CancelLookup(int) {}
 inline NetModule module = {
     .init_client = InitClient,
     .init_server = InitClient,
+    .close = nullptr,
     .send_packet = Send,
     .recv_packet = Receive,
     .address_text = Text,
@@ -106,6 +107,10 @@ void Run(const std::uint8_t *data, std::size_t size, Fail fail) {
         }
         NET_QuerySetModule(&module);
         I_SetTicksFunction(Ticks);
+        // The engine's clock starts a minute before it passes 2^31 ms, so that the first
+        // searches run across the wrap.
+        I_TimeMs();
+        ticks += 0x80000000u - 60000;
         installed = true;
     }
     waiting.clear();

@@ -12,6 +12,9 @@ struct NetModule {
     bool (*init_client)();
     // Opens the transport listening on its port.
     bool (*init_server)();
+    // Closes what either init opened, so that nothing is read until the next init opens it
+    // again; null when there is nothing to close.
+    void (*close)();
     // Sends one packet; &net_broadcast_address means everyone on the local network.
     // False, after one line on stderr, when it could not be sent.
     bool (*send_packet)(NetAddress *addr, NetPacket *packet);

@@ -11,14 +11,16 @@
 //      entry that is queued, or waiting longer than QUERY_RESEND_MS, is queried; an
 //      entry whose query cannot be sent gives up.
 //   4. Receive: the waiting packets in the order they came, up to
-//      QUERY_MAX_PACKETS_PER_STEP. The master's first list adds server entries; a
+//      QUERY_MAX_PACKETS_PER_STEP. Each list from the master adds server entries; a
 //      server's answer completes its entry (or creates one while a broadcast is
 //      outstanding) and goes to the callback. Everything else is dropped.
-// The search is over when no lookup runs and every entry has answered or given up. It
-// holds at most QUERY_MAX_ENTRIES entries; addresses beyond them are ignored.
+// The search is over when no lookup runs and every entry has answered or given up; the
+// step that finds it over closes the transport, as NET_StopQueries does. It holds at most
+// QUERY_MAX_SERVERS server entries; addresses beyond them are ignored.
 #include "net_query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -35,6 +37,9 @@ NetModule *query_module = &net_sdl_module;
 NetContext *query_context = nullptr;
 std::vector<QueryEntry> entries;
 std::unordered_map<const NetAddress *, std::size_t> entry_of_address;
+std::size_t server_entries = 0;
+// Between the start of a search and its end (or NET_StopQueries); the transport is open.
+bool searching = false;
 // The master's name while it is looked up, and the listed names still looked up, in
 // the order of the list.
 std::optional<NetLookup> master_lookup;
@@ -44,6 +49,11 @@ std::vector<NetLookup> server_lookups;
 int last_query_time = 0;
 // The last step stopped at its bound of packets: more may be waiting.
 bool packets_left = false;
+
+// Milliseconds from one clock reading to a later one, also across the clock's wrap.
+int MsSince(int earlier, int now) {
+    return static_cast<int>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(earlier));
+}
 
 // False when the packet could not be sent.
 bool SendTypeOnly(NetAddress *addr, unsigned int type, bool broadcast) {
@@ -71,7 +81,7 @@ void ExpireEntries() {
     const int now = I_TimeMs();
     for (QueryEntry &entry : entries) {
         if (entry.state == QUERY_TARGET_QUERIED && entry.attempts >= QUERY_MAX_ATTEMPTS &&
-            now - entry.query_time > QUERY_RESEND_MS) {
+            MsSince(entry.query_time, now) > QUERY_RESEND_MS) {
             entry.state = QUERY_TARGET_NO_RESPONSE;
             if (entry.kind == QUERY_TARGET_MASTER) {
                 std::fputs("NET_MasterQuery: no response from master server.\n", stderr);
@@ -82,12 +92,13 @@ void ExpireEntries() {
 
 void SendNextQuery() {
     const int now = I_TimeMs();
-    if (now - last_query_time < QUERY_SEND_SPACING_MS) {
+    if (MsSince(last_query_time, now) < QUERY_SEND_SPACING_MS) {
         return;
     }
     for (QueryEntry &entry : entries) {
-        const bool due = entry.state == QUERY_TARGET_QUEUED ||
-                         (entry.state == QUERY_TARGET_QUERIED && now - entry.query_time > QUERY_RESEND_MS);
+        const bool due =
+            entry.state == QUERY_TARGET_QUEUED ||
+            (entry.state == QUERY_TARGET_QUERIED && MsSince(entry.query_time, now) > QUERY_RESEND_MS);
         if (due) {
             // A query that cannot leave (no route, a bad port) will never be answered.
             entry.state = SendQuery(entry) ? QUERY_TARGET_QUERIED : QUERY_TARGET_NO_RESPONSE;
@@ -107,6 +118,7 @@ void AddEntry(int kind, NetAddress *addr) {
     NET_RetainAddress(addr);
     entry_of_address.emplace(addr, entries.size());
     entries.push_back(entry);
+    server_entries += kind == QUERY_TARGET_SERVER ? 1 : 0;
 }
 
 // Takes the reference from a lookup; nothing for nullptr.
@@ -149,11 +161,13 @@ void FinishServerLookups() {
     server_lookups.resize(kept);
 }
 
-// The master's list: every address that resolves becomes a server entry, once. Names
-// that need a name server join the entries when their lookup ends.
+// A list from the master: every address that resolves becomes a server entry, once.
+// Names that need a name server join the entries when their lookup ends; while they are
+// looked up they count towards the servers a search may hold.
 void ReadMasterList(NetAddress *master_address, NetPacket *packet) {
     const char *text;
-    while ((text = NET_PacketReadString(packet)) != nullptr) {
+    while (server_entries + server_lookups.size() < QUERY_MAX_SERVERS &&
+           (text = NET_PacketReadString(packet)) != nullptr) {
         NetLookup lookup = NET_StartLookupInContext(query_context, text);
         NetAddress *addr;
         if (NET_FinishLookupInContext(&lookup, &addr)) {
@@ -196,7 +210,7 @@ void HandleServerAnswer(NetAddress *addr, NetPacket *packet, int received, NetQu
     }
     entry->state = QUERY_TARGET_RESPONDED;
     entry->data = data;
-    entry->ping = received - entry->query_time;
+    entry->ping = MsSince(entry->query_time, received);
     // The callback gets its own copy: it may start a new search, which discards the entries.
     const int ping = entry->ping;
     if (callback != nullptr) {
@@ -216,10 +230,9 @@ bool ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
     if (addr != nullptr) {
         QueryEntry *entry = NET_FindQueryEntry(addr, false);
         if (entry != nullptr && entry->kind == QUERY_TARGET_MASTER) {
-            // One list per search: a master that has answered adds nothing more.
+            // A long list comes in several datagrams: each adds its servers.
             unsigned int type;
-            if (entry->state != QUERY_TARGET_RESPONDED && NET_PacketReadU16(packet, &type) &&
-                type == NET_MASTER_PACKET_TYPE_QUERY_RESPONSE) {
+            if (NET_PacketReadU16(packet, &type) && type == NET_MASTER_PACKET_TYPE_QUERY_RESPONSE) {
                 ReadMasterList(addr, packet);
             }
         } else {
@@ -229,6 +242,31 @@ bool ReceiveOnePacket(NetQueryCallback callback, void *user_data) {
     NET_DropAddress(addr);
     NET_PacketFree(packet);
     return true;
+}
+
+// Latest first: those still queued go before the room that the running ones leave could
+// let one of them begin.
+void AbandonLookups() {
+    for (auto lookup = server_lookups.rbegin(); lookup != server_lookups.rend(); ++lookup) {
+        NET_CancelLookupInContext(&*lookup);
+    }
+    server_lookups.clear();
+    if (master_lookup.has_value()) {
+        NET_CancelLookupInContext(&*master_lookup);
+        master_lookup.reset();
+    }
+}
+
+bool SearchPending() {
+    if (master_lookup.has_value() || !server_lookups.empty()) {
+        return true;
+    }
+    for (const QueryEntry &entry : entries) {
+        if (entry.state == QUERY_TARGET_QUEUED || entry.state == QUERY_TARGET_QUERIED) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ReceivePackets(NetQueryCallback callback, void *user_data) {
@@ -260,21 +298,29 @@ void NET_ResetQueries() {
     if (query_context == nullptr) {
         query_context = NET_NewContext();
         NET_AddModule(query_context, query_module);
-        query_module->init_client();
     }
+    query_module->init_client();
+    searching = true;
+    packets_left = false;
     for (QueryEntry &entry : entries) {
         NET_DropAddress(entry.address);
     }
     entries.clear();
     entry_of_address.clear();
-    if (master_lookup.has_value()) {
-        NET_CancelLookupInContext(&*master_lookup);
-        master_lookup.reset();
+    server_entries = 0;
+    AbandonLookups();
+}
+
+void NET_StopQueries() {
+    if (!searching) {
+        return;
     }
-    for (NetLookup &lookup : server_lookups) {
-        NET_CancelLookupInContext(&lookup);
+    searching = false;
+    packets_left = false;
+    AbandonLookups();
+    if (query_module->close != nullptr) {
+        query_module->close();
     }
-    server_lookups.clear();
 }
 
 void NET_QueryLocalNetwork() {
@@ -290,45 +336,44 @@ bool NET_MasterQuery() {
 }
 
 bool NET_QueryStep(NetQueryCallback callback, void *user_data) {
-    if (query_context == nullptr) {
-        return false;  // no search was ever started
+    if (!searching) {
+        return false;
     }
     FinishMasterLookup();
     FinishServerLookups();
     ExpireEntries();
     SendNextQuery();
     ReceivePackets(callback, user_data);
-    if (master_lookup.has_value() || !server_lookups.empty()) {
-        return true;
+    // The callback may have started a new search.
+    if (searching && !SearchPending()) {
+        NET_StopQueries();
     }
-    for (const QueryEntry &entry : entries) {
-        if (entry.state == QUERY_TARGET_QUEUED || entry.state == QUERY_TARGET_QUERIED) {
-            return true;
-        }
-    }
-    return false;
+    return searching;
 }
 
 int NET_QueryNextStepDelay() {
+    if (!searching) {
+        return -1;
+    }
     if (packets_left) {
         return 0;
     }
+    const int now = I_TimeMs();
+    // Each in ms from now, so that the clock's wrap does not matter.
+    const auto until = [now](int time, int wait) { return std::max(wait - MsSince(time, now), 0); };
     std::optional<int> due;
-    const auto consider = [&due](int time) { due = due.has_value() ? std::min(*due, time) : time; };
-    const int next_send = last_query_time + QUERY_SEND_SPACING_MS;
+    const auto consider = [&due](int delay) { due = due.has_value() ? std::min(*due, delay) : delay; };
+    const int next_send = until(last_query_time, QUERY_SEND_SPACING_MS);
     for (const QueryEntry &entry : entries) {
         if (entry.state == QUERY_TARGET_QUEUED) {
             consider(next_send);
         } else if (entry.state == QUERY_TARGET_QUERIED) {
             // Both a resend and giving up wait for more than QUERY_RESEND_MS of silence.
-            const int silent = entry.query_time + QUERY_RESEND_MS + 1;
+            const int silent = until(entry.query_time, QUERY_RESEND_MS + 1);
             consider(entry.attempts >= QUERY_MAX_ATTEMPTS ? silent : std::max(silent, next_send));
         }
     }
-    if (!due.has_value()) {
-        return -1;
-    }
-    return std::max(*due - I_TimeMs(), 0);
+    return due.value_or(-1);
 }
 
 QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create) {
@@ -337,7 +382,7 @@ QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create) {
         return &entries[found->second];
     }
     // Only the broadcast entry has no address; a server entry always has one.
-    if (!create || addr == nullptr || entries.size() >= QUERY_MAX_ENTRIES) {
+    if (!create || addr == nullptr || server_entries >= QUERY_MAX_SERVERS) {
         return nullptr;
     }
     AddEntry(QUERY_TARGET_SERVER, addr);

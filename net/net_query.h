@@ -24,9 +24,10 @@ enum : int {
 inline constexpr int QUERY_SEND_SPACING_MS = 50;
 inline constexpr int QUERY_RESEND_MS = 2000;  // resend when more than this has passed
 inline constexpr int QUERY_MAX_ATTEMPTS = 3;
-// Entries one search may hold, far above any real network or master list; answers from
-// further addresses are ignored, so forged answers cannot grow the search without bound.
-inline constexpr std::size_t QUERY_MAX_ENTRIES = 1024;
+// Servers one search may hold besides the master's or the broadcast's own entry, far above
+// any real network or master list; further addresses are ignored, so forged answers and
+// lists cannot grow the search without bound.
+inline constexpr std::size_t QUERY_MAX_SERVERS = 1024;
 // Received packets one step handles at most, so that a flood cannot hold up the caller;
 // what is left waits for the next step.
 inline constexpr int QUERY_MAX_PACKETS_PER_STEP = 256;
@@ -68,7 +69,8 @@ bool NET_MasterQuery();
 // One step of the search: take the names whose lookup has ended, expire silent entries,
 // send at most one query, handle the received packets (at most
 // QUERY_MAX_PACKETS_PER_STEP). Never waits. True while a lookup runs or any entry is
-// still waiting to be queried or answered.
+// still waiting to be queried or answered; the step that finds the search over stops it
+// (NET_StopQueries), and later steps do nothing.
 bool NET_QueryStep(NetQueryCallback callback, void *user_data);
 
 // Milliseconds until a step has something to do by the clock (a query to send, an entry
@@ -76,12 +78,16 @@ bool NET_QueryStep(NetQueryCallback callback, void *user_data);
 // or the end of a lookup can bring work (the SDL transport wakes the event loop for both).
 int NET_QueryNextStepDelay();
 
-// Opens the transport on first use, then discards every entry and abandons the lookups.
+// Opens the transport, discards every entry and abandons the lookups: a new search starts.
 void NET_ResetQueries();
 
+// Ends the search: abandons its lookups (none of them is waited for) and closes the
+// transport, so that nothing is received until the next search. The entries stay.
+void NET_StopQueries();
+
 // The entry for this address (the broadcast entry for nullptr); with create, a new
-// server entry when there is none and the search holds fewer than QUERY_MAX_ENTRIES
-// (else nullptr). The pointer is valid until the next entry is added.
+// server entry when there is none and the search holds fewer than QUERY_MAX_SERVERS
+// servers (else nullptr). The pointer is valid until the next entry is added.
 QueryEntry *NET_FindQueryEntry(NetAddress *addr, bool create);
 
 // The entries of the current search in creation order (valid until the next entry is added).

@@ -27,6 +27,7 @@
 NetModule net_sdl_module = {
     .init_client = NET_SDL_InitClient,
     .init_server = NET_SDL_InitServer,
+    .close = NET_SDL_Close,
     .send_packet = NET_SDL_SendPacket,
     .recv_packet = NET_SDL_RecvPacket,
     .address_text = NET_SDL_FormatAddress,
@@ -47,8 +48,9 @@ constexpr int SOCKET_RECEIVE_BUFFER_BYTES = 2 << 20;
 constexpr std::size_t MAX_QUEUED_DATAGRAMS = 4096;
 constexpr int FIRST_TABLE_SIZE = 16;
 
+// SDL2_net is started, "-port" read and the wake event registered: once per program.
 bool initialised = false;
-UDPsocket udpsocket = nullptr;
+UDPsocket udpsocket = nullptr;  // nullptr while closed
 int port = DEFAULT_PORT;
 
 // The module's addresses; an empty slot is null. Not allocated until the first address.
@@ -76,8 +78,11 @@ struct ReceiveQueue {
     std::deque<Datagram> datagrams;
     // Set when a fetch found nothing: the next datagram then wakes the event loop once.
     bool wake_wanted = true;
+    // Set when the socket is closed: the thread closes it and ends.
+    std::atomic<bool> stop = false;
 };
 
+// The open socket's queue; nullptr while closed.
 std::shared_ptr<ReceiveQueue> receive_queue;
 // The SDL event that wakes the program's event loop (0: none could be registered).
 std::atomic<Uint32> wake_event = 0;
@@ -91,15 +96,6 @@ void ReadPortOption() {
     if (p > 0) {
         port = std::atoi(myargv[p + 1].c_str());
     }
-}
-
-// Opens the socket on local_port (0: any free port); false when that fails.
-bool OpenSocket(int local_port) {
-    if (SDLNet_Init() < 0) {
-        return false;
-    }
-    udpsocket = SDLNet_UDP_Open(static_cast<Uint16>(local_port));
-    return udpsocket != nullptr;
 }
 
 std::uint64_t AddressKey(std::uint32_t host, std::uint16_t address_port) {
@@ -138,15 +134,15 @@ void WakeEventLoop() {
 
 // The receiving thread: the only user of the socket's receive side. It waits for
 // datagrams, queues them for NET_SDL_RecvPacket, and wakes the event loop when one
-// arrives after a fetch found nothing.
+// arrives after a fetch found nothing. Once told to stop it closes the socket and ends.
 void ReceiveDatagrams(UDPsocket socket, SDLNet_SocketSet watched, UDPpacket *buffer,
                       std::shared_ptr<ReceiveQueue> queue) {
-    for (;;) {
+    while (!queue->stop) {
         if (SDLNet_CheckSockets(watched, ~0u) < 0) {
             SDL_Delay(10);  // a failing wait must not spin
             continue;
         }
-        while (SDLNet_UDP_Recv(socket, buffer) > 0) {
+        while (!queue->stop && SDLNet_UDP_Recv(socket, buffer) > 0) {
             Datagram datagram = {
                 .host = buffer->address.host,
                 .port = buffer->address.port,
@@ -165,6 +161,18 @@ void ReceiveDatagrams(UDPsocket socket, SDLNet_SocketSet watched, UDPpacket *buf
             }
         }
     }
+    SDLNet_FreeSocketSet(watched);
+    SDLNet_FreePacket(buffer);
+    SDLNet_UDP_Close(socket);
+}
+
+// Ends the wait of the thread reading the socket with an empty datagram to itself.
+void WakeReceiver() {
+    UDPpacket datagram = {};
+    datagram.channel = -1;
+    datagram.address.host = htonl(INADDR_LOOPBACK);
+    SDLNet_Write16(static_cast<Uint16>(NET_SDL_LocalPort()), &datagram.address.port);
+    SDLNet_UDP_Send(udpsocket, -1, &datagram);
 }
 
 // SDL2_net does not hand out its socket's descriptor: it is this process's one UDP socket
@@ -186,7 +194,23 @@ int FindSocketDescriptor(int local_port) {
     return -1;
 }
 
-void FinishInit() {
+// Opens the socket on a free port, or listening on the current one, and starts the thread
+// that reads it; the first time also starts SDL2_net, reads "-port" and registers the
+// wake event.
+void Open(bool listening) {
+    if (!initialised) {
+        ReadPortOption();
+        const Uint32 event = SDL_RegisterEvents(1);
+        wake_event = event != static_cast<Uint32>(-1) ? event : 0;
+        initialised = SDLNet_Init() == 0;
+    }
+    udpsocket = initialised ? SDLNet_UDP_Open(static_cast<Uint16>(listening ? port : 0)) : nullptr;
+    if (udpsocket == nullptr && listening) {
+        I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
+    }
+    if (udpsocket == nullptr) {
+        I_Error("NET_SDL_InitClient: Unable to open a socket!");
+    }
     const int fd = FindSocketDescriptor(NET_SDL_LocalPort());
     if (fd >= 0) {
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &SOCKET_RECEIVE_BUFFER_BYTES,
@@ -197,11 +221,8 @@ void FinishInit() {
     if (buffer == nullptr || watched == nullptr || SDLNet_UDP_AddSocket(watched, udpsocket) < 0) {
         I_Error("NET_SDL: Unable to set up receiving: %s", SDLNet_GetError());
     }
-    const Uint32 event = SDL_RegisterEvents(1);
-    wake_event = event != static_cast<Uint32>(-1) ? event : 0;
     receive_queue = std::make_shared<ReceiveQueue>();
     std::thread(ReceiveDatagrams, udpsocket, watched, buffer, receive_queue).detach();
-    initialised = true;
 }
 
 NetAddress **NewTable(int size) {
@@ -215,27 +236,28 @@ NetAddress **NewTable(int size) {
 }  // namespace
 
 bool NET_SDL_InitClient() {
-    if (initialised) {
-        return true;
+    if (udpsocket == nullptr) {
+        Open(false);
     }
-    ReadPortOption();
-    if (!OpenSocket(0)) {
-        I_Error("NET_SDL_InitClient: Unable to open a socket!");
-    }
-    FinishInit();
     return true;
 }
 
 bool NET_SDL_InitServer() {
-    if (initialised) {
-        return true;
+    if (udpsocket == nullptr) {
+        Open(true);
     }
-    ReadPortOption();
-    if (!OpenSocket(port)) {
-        I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
-    }
-    FinishInit();
     return true;
+}
+
+void NET_SDL_Close() {
+    if (udpsocket == nullptr) {
+        return;
+    }
+    // The thread closes the socket once it wakes; until then nothing it reads is kept.
+    receive_queue->stop = true;
+    WakeReceiver();
+    receive_queue = nullptr;
+    udpsocket = nullptr;
 }
 
 bool NET_SDL_SendPacket(NetAddress *addr, NetPacket *packet) {

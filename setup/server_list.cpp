@@ -2,8 +2,8 @@
 // installs PollServerList as the event loop's periodic step -> each step runs one
 // query step, whose callback AddServerRow appends a row per answering server, and sets
 // its next run for the engine's next scheduled send (an arriving answer wakes the loop
-// sooner) -> when the search is over the step removes itself. A row's button runs
-// SelectServer.
+// sooner) -> when the search is over the step removes itself; closing the window stops
+// the search. A row's button runs SelectServer.
 #include "server_list.h"
 
 #include <cctype>
@@ -47,8 +47,10 @@ bool search_over = false;
 // The rows' data, which their buttons point at; kept until the next search.
 std::vector<std::unique_ptr<ServerRow>> rows;
 
+// Nothing of the search goes on without its window: no step, no lookup, no socket.
 void ListWindowClosed(TS_Widget *, void *) {
     TS_SetPeriodicCallback(nullptr, nullptr, 0);
+    NET_StopQueries();
     list_window = nullptr;
 }
 

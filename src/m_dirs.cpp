@@ -151,7 +151,11 @@ void M_SetMusicPackDir() {
 
     const std::string readme_path = M_StringJoin(music_pack_dir, DIR_SEPARATOR_S, "README.txt");
     const std::string readme = MusicPackReadme();
-    M_WriteWholeFile(readme_path, readme.data(), readme.size());
+    // Written only when it differs: replacing a file costs the file system a flush at
+    // every start.
+    if (M_ReadRegularFile(readme_path, readme.size() + 1) != readme) {
+        M_WriteWholeFile(readme_path, readme.data(), readme.size());
+    }
 }
 
 std::optional<std::string> M_HelpPageURL(std::string_view page) {

@@ -4,6 +4,7 @@
 
 #include "ts_input.h"
 #include "ts_keys.h"
+#include "ts_screen.h"
 
 // Toolkit-internal: where the cells are shown and where input comes from, the SDL window
 // or a terminal. Only the screen and input modules (ts_screen.cpp, ts_input.cpp) reach a
@@ -19,6 +20,8 @@ struct TS_Backend {
     // Shows cells [x1, x2) x [y1, y2) of the buffer (80 x 25 cells of glyph and attribute);
     // blinking cells show only their background while blink_hidden is set.
     void (*present)(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden);
+    // What has the focus, from the next present on.
+    void (*set_focus)(const TS_ScreenFocus &focus);
     void (*set_title)(const char *title);
     // The mouse position in cells, within the screen; (-1, -1) while the pointer is over
     // no cell (a terminal before the first click and after each key).

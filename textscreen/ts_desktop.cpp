@@ -4,11 +4,11 @@
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
 //   wait               - the periodic callback's period, while an opener runs a short
-//                        poll, or without limit
+//                        poll, or without limit; none when a wake-up came meanwhile and
+//                        the callback is due at once
 #include "ts_desktop.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,16 +50,6 @@ bool MouseOnHelpHint() {
     return y == 0 && x >= HELP_HINT_X;
 }
 
-bool HaveGraphicalSession() {
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char *value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The address broken into lines that fit a window.
 void ShowHelpLocation(const std::string &url) {
     std::string lines;
@@ -89,7 +79,7 @@ void OpenHelp() {
     if (active == nullptr || !active->help_url) {
         return;
     }
-    if (!HaveGraphicalSession() || !TS_StartOpener(*active->help_url)) {
+    if (!TS_HaveGraphicalSession() || !TS_StartOpener(*active->help_url)) {
         ShowHelpHere(*active->help_url);
     }
 }
@@ -241,6 +231,7 @@ void TS_SetDesktopTitle(const char *title) {
 void TS_DrawDesktop() {
     TS_WindowDestructionHold hold;
     TS_InitClipArea();
+    TS_ForgetFocusCell();
 
     unsigned char *screen = TS_GetScreenData();
     if (screen == nullptr) {
@@ -272,6 +263,12 @@ void TS_DrawDesktop() {
         }
     }
 
+    TS_ScreenFocus focus = {TS_FocusCell(), {}};
+    if (const TS_Window *active = TS_GetActiveWindow(); active != nullptr) {
+        focus.window = {active->window_x, active->window_y, static_cast<int>(active->window_w),
+                        static_cast<int>(active->window_h)};
+    }
+    TS_SetScreenFocus(focus);
     TS_UpdateScreen();
 }
 
@@ -319,9 +316,14 @@ void TS_RunEventLoop() {
         }
         redraw = false;
         TS_SleepFunction sleep = desktop.sleep_function != nullptr ? desktop.sleep_function : TS_Sleep;
+        // A wake-up read while dispatching would not end the wait: the callback runs at once.
+        const bool woken = TS_TakeWakeUp() != 0;
         if (desktop.periodic_callback != nullptr) {
-            // A period of 0 would wait without limit and starve the callback.
-            sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+            if (!woken) {
+                // A period of 0 would wait without limit and starve the callback.
+                sleep(static_cast<int>(std::max(desktop.periodic_callback_period, 1u)));
+                TS_TakeWakeUp();  // the callback about to run answers what ended the wait
+            }
             if (desktop.periodic_callback != nullptr) {
                 desktop.periodic_callback(desktop.periodic_callback_data);
                 redraw = true;

@@ -27,6 +27,8 @@ bool last_input_from_gamepad = false;  // see TS_LastInputFromGamepad
 // Set by a wait, which has just gathered the pending events into SDL's queue: until the
 // queue is empty, events are taken from it without asking the devices again.
 bool events_gathered = false;
+// TS_GetChar has read a wake-up since TS_TakeWakeUp last looked.
+bool wake_up_read = false;
 
 constexpr int BLINK_PERIOD_MS = 250;
 constexpr int MAX_MOUSE_BUTTON = 15;
@@ -417,6 +419,7 @@ KeyCode TS_GetChar() {
     SDL_Event event;
     while (NextEvent(&event)) {
         NoteInputDevice(event);
+        wake_up_read = wake_up_read || event.type >= SDL_USEREVENT;
         if (event_callback != nullptr) {
             ++input_count;  // the hook may change what is shown, whatever it answers
             if (event_callback(&event, event_callback_data) != 0) {
@@ -480,6 +483,16 @@ void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data) {
 
 unsigned int TS_InputCount() {
     return input_count;
+}
+
+int TS_TakeWakeUp() {
+    const bool queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) > 0;
+    if (queued) {
+        SDL_FlushEvents(SDL_USEREVENT, SDL_LASTEVENT);
+    }
+    const bool woken = wake_up_read || queued;
+    wake_up_read = false;
+    return woken ? 1 : 0;
 }
 
 int TS_SleepTimeout(int timeout) {

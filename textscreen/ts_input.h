@@ -60,6 +60,11 @@ void TS_SetEventCallback(TS_SDLEventCallbackFunc callback, void *user_data);
 // release, a move within a cell) do not count; the loop redraws only when this changed.
 unsigned int TS_InputCount();
 
+// 1 when a wake-up has come since the last call: an event another thread pushed to wake the
+// loop (any type from SDL_RegisterEvents) that TS_GetChar has read, or one still queued,
+// which is dropped. The loop's periodic callback answers wake-ups.
+int TS_TakeWakeUp();
+
 // Waits until an event is pending (it stays queued) or timeout ms pass; 0 waits without
 // limit. While any cell blinks it wakes just after the next blink phase change. Any
 // event ends the wait, also one that another thread pushes (SDL_PushEvent).

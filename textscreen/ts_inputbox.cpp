@@ -188,6 +188,7 @@ void InputBoxDraw(TS_Widget *widget) {
     }
 
     if (cursor) {
+        TS_MarkEditPosition();
         TS_BGColor(TS_COLOR_BLACK, 1);
         TS_DrawString("_");
         ++columns;

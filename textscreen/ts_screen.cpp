@@ -410,6 +410,20 @@ void SdlPresent(const unsigned char *cells, int x1, int y1, int x2, int y2, bool
     Present(ow, oh);
 }
 
+// An input method shows what is being composed beside the focus cell.
+void SdlSetFocus(const TS_ScreenFocus &focus) {
+    if (!focus.cell || window_w <= 0 || window_h <= 0) {
+        return;
+    }
+    int ww = 0;
+    int wh = 0;
+    SDL_GetWindowSize(TS_SDLWindow, &ww, &wh);
+    SDL_Rect rect = {(ww - window_w) / 2 + focus.cell->x * window_w / TS_SCREEN_W,
+                     (wh - window_h) / 2 + focus.cell->y * window_h / TS_SCREEN_H, window_w / TS_SCREEN_W,
+                     window_h / TS_SCREEN_H};
+    SDL_SetTextInputRect(&rect);
+}
+
 void SdlSetTitle(const char *title) {
     SDL_SetWindowTitle(TS_SDLWindow, title);
 }
@@ -440,6 +454,7 @@ const TS_Backend ts_sdl_backend = {
     .close = SdlClose,
     .set_color = SdlSetColor,
     .present = SdlPresent,
+    .set_focus = SdlSetFocus,
     .set_title = SdlSetTitle,
     .mouse_position = SdlMousePosition,
     .release = nullptr,  // the window may stay while a fatal message is shown
@@ -452,7 +467,9 @@ const TS_Backend ts_sdl_backend = {
 
 // The backends to try, in order, for a TEXTSCREEN_BACKEND value (null when unset): the
 // one named, else the SDL window where a display can be opened, then the terminal. A
-// value that names neither counts as unset.
+// value that names neither counts as unset. With no graphical session and no video
+// driver asked for, SDL's video is not started at all: it would try X11 and Wayland in
+// vain and leave their complaints on the terminal.
 std::vector<const TS_Backend *> BackendsToTry(const char *env) {
     if (env != nullptr && std::strcmp(env, "sdl") == 0) {
         return {&ts_sdl_backend};
@@ -460,10 +477,24 @@ std::vector<const TS_Backend *> BackendsToTry(const char *env) {
     if (env != nullptr && std::strcmp(env, "terminal") == 0) {
         return {&ts_terminal_backend};
     }
+    const char *driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (!TS_HaveGraphicalSession() && (driver == nullptr || *driver == '\0')) {
+        return {&ts_terminal_backend};
+    }
     return {&ts_sdl_backend, &ts_terminal_backend};
 }
 
 }  // namespace
+
+int TS_HaveGraphicalSession() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = SDL_getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return 1;
+        }
+    }
+    return 0;
+}
 
 Uint32 TS_GetTicks() {
     return ticks_function != nullptr ? ticks_function() : SDL_GetTicks();
@@ -589,6 +620,12 @@ void TS_UpdateScreenArea(int x, int y, int w, int h) {
     // One reading of the clock per update, so every blinking cell is in the same phase.
     const bool blink_hidden = (TS_GetTicks() / BLINK_PERIOD_MS) % 2 == 0;
     backend->present(screen_data.get(), x1, y1, x2, y2, blink_hidden);
+}
+
+void TS_SetScreenFocus(const TS_ScreenFocus &focus) {
+    if (backend != nullptr) {
+        backend->set_focus(focus);
+    }
 }
 
 void TS_UpdateScreen() {

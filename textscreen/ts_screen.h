@@ -33,12 +33,26 @@ constexpr int TS_COLOR_BRIGHT_MAGENTA = 13;
 constexpr int TS_COLOR_YELLOW = 14;
 constexpr int TS_COLOR_BRIGHT_WHITE = 15;
 
+// A cell of the screen, column x (0-79) and row y (0-24).
+struct TS_ScreenCell {
+    int x;
+    int y;
+};
+
+// What has the focus: the focus cell (TS_FocusCell) and the frame of the active window
+// (empty when no window is open).
+struct TS_ScreenFocus {
+    std::optional<TS_ScreenCell> cell;
+    SDL_Rect window = {0, 0, 0, 0};
+};
+
 // The SDL window while the screen is open in one, else null (the application sets its icon).
 extern SDL_Window *TS_SDLWindow;
 
 // Opens the screen: 1 on success, 0 when no backend opens. TEXTSCREEN_BACKEND "sdl" or
-// "terminal" names the backend; unset (or any other value) the SDL window is tried first,
-// then the terminal of standard input and output. The SDL window fails when video, the
+// "terminal" names the backend; unset (or any other value) the SDL window is tried first
+// (unless there is no graphical session and SDL_VIDEODRIVER is unset), then the terminal
+// of standard input and output. The SDL window fails when video, the
 // window or a renderer cannot be made, or when SDL fell back to an invisible driver
 // ("offscreen", "dummy") that the user did not ask for through SDL_VIDEODRIVER. Does
 // nothing and returns 1 when already open.
@@ -51,6 +65,9 @@ void TS_Shutdown();
 // 1 while the screen is shown in a terminal, else 0. A terminal reports characters, not
 // key positions, and no modifier key pressed alone.
 int TS_ScreenInTerminal();
+
+// 1 when DISPLAY or WAYLAND_DISPLAY names a display to open windows on.
+int TS_HaveGraphicalSession();
 
 // Gives a terminal the screen is shown in back to the user at once, so that a fatal
 // message printed next stays readable; nothing for the SDL window.
@@ -74,6 +91,10 @@ unsigned char *TS_GetScreenData();
 // image is presented only when it changed, the output size changed or a window event
 // (expose, resize, restore) asked for it: an update that changes nothing costs nothing.
 void TS_UpdateScreenArea(int x, int y, int w, int h);
+
+// Tells the backend what has the focus, for the next updates: a terminal keeps it in
+// view and puts its cursor on the focus cell, the SDL window its text input area.
+void TS_SetScreenFocus(const TS_ScreenFocus &focus);
 
 // TS_UpdateScreenArea over the whole screen.
 void TS_UpdateScreen();

@@ -188,6 +188,9 @@ void SpinControlDraw(TS_Widget *widget) {
         TS_DrawString(" ");
     }
     TS_DrawString(spin->buffer.c_str());
+    if (spin->editing && spin->focused) {
+        TS_MarkEditPosition();  // typing goes on after the text
+    }
 
     TS_RestoreColors(&colors);
     TS_FGColor(TS_COLOR_BRIGHT_CYAN);

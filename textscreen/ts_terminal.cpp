@@ -1,6 +1,7 @@
 // The terminal backend. Call flow:
 //   Open      - locale, wake-up pipe, signal handlers, curses, colours, mouse
-//   Present   - the cells centred (or the size note); curses sends only what changed
+//   Present   - the view of the cells (ts_terminal_view.h) with its edge marks, or the
+//               size note; the cursor on the focus cell; curses sends only what changed
 //   Wait      - poll() on the terminal and on the wake-up pipe that SDL's event watch
 //               feeds (a byte may be stale: at worst the loop goes round once more)
 //   ReadKey   - one curses input, translated to a KeyCode
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,8 @@
 
 #include "ts_kept_output.h"
 #include "ts_screen.h"
+#include "ts_terminal_ascii.h"
+#include "ts_terminal_view.h"
 #include "ts_utf8.h"
 
 namespace {
@@ -86,6 +90,19 @@ constexpr SDL_Color BASIC_COLORS[16] = {
 
 constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
 
+// The basic colour (in terminal order) of each of the text screen's palette entries.
+constexpr int BASIC_OF_PALETTE[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// On a terminal without colours, a background at least this light (0-255) is shown
+// reversed: the focus (grey), hover (cyan) and title bars stand out from the windows.
+constexpr int LIGHT_BACKGROUND = 110;
+
+// The edge marks of a view, in code page glyphs: up, down, left, right.
+constexpr unsigned char MARK_UP = 0x1E;
+constexpr unsigned char MARK_DOWN = 0x1F;
+constexpr unsigned char MARK_LEFT = 0x11;
+constexpr unsigned char MARK_RIGHT = 0x10;
+
 // One input taken from curses: a function key code or a character.
 struct RawInput {
     bool function_key;
@@ -102,15 +119,19 @@ struct Terminal {
     bool handler_installed[std::size(ENDING_SIGNALS)] = {};
     std::optional<RawInput> lookahead;  // taken while waiting, handed out next
     SDL_Color palette[16] = {};
+    bool utf8 = false;             // the locale's character set is UTF-8
     int colors[16] = {};           // terminal colour of each palette entry
+    bool bold[16] = {};            // shown bold for its brightness (8-colour terminals)
     short pairs[16][8] = {};       // colour pair of (foreground, background); 0 = none yet
     int pair_colors[256][2] = {};  // the colours of each pair given out
     int pairs_used = 0;
     bool palette_changed = false;
-    int origin_x = 0;
+    int origin_x = 0;  // terminal cell of screen cell (0, 0), outside the terminal when cut
     int origin_y = 0;
     int drawn_lines = -1;  // terminal size at the last present
     int drawn_cols = -1;
+    TS_TerminalView view;  // what the last present showed
+    TS_ScreenFocus focus;
     int mouse_x = -1;  // the last click's cell; -1: over none
     int mouse_y = -1;
     int modifiers = 0;
@@ -139,7 +160,7 @@ int NearestCubeLevel(int v) {
 }
 
 bool TooSmall() {
-    return LINES < TS_SCREEN_H || COLS < TS_SCREEN_W;
+    return LINES < TS_TERMINAL_MIN_LINES || COLS < TS_TERMINAL_MIN_COLS;
 }
 
 bool IsUtf8Locale() {
@@ -147,13 +168,13 @@ bool IsUtf8Locale() {
     return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// The code page's graphic characters need UTF-8; a terminal that shows them all speaks it.
-void UseUtf8Locale() {
+// The user's character set: UTF-8 shows every glyph of the code page, any other only
+// ASCII and the terminal's line-drawing characters.
+void UseUserLocale() {
     const char *current = std::setlocale(LC_CTYPE, nullptr);
     terminal.previous_ctype = current != nullptr ? current : "C";
-    if (std::setlocale(LC_CTYPE, "") == nullptr || !IsUtf8Locale()) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
+    std::setlocale(LC_CTYPE, "");
+    terminal.utf8 = IsUtf8Locale();
 }
 
 int WakeOnEvent(void *, SDL_Event *event) {
@@ -308,32 +329,66 @@ void ResetPairs() {
     terminal.palette_changed = true;
 }
 
-// Without colours a cell is drawn reversed when its background is the lighter colour.
-attr_t MonochromeAttr(int fg, int bg) {
-    auto light = [](SDL_Color c) { return c.r * 3 + c.g * 6 + c.b; };
-    return light(terminal.palette[bg]) > light(terminal.palette[fg]) ? A_REVERSE : A_NORMAL;
+int Lightness(SDL_Color c) {
+    return (c.r * 3 + c.g * 6 + c.b) / 10;
 }
 
-void DrawCell(int y, int x, const unsigned char *cell, bool blink_hidden) {
-    const int attr = cell[1];
-    int fg = attr & 15;
-    int bg = (attr >> 4) & 7;
-    if ((attr & 0x80) && blink_hidden) {
-        fg = bg;  // the character disappears in alternate periods
+// The colour pair and attributes of a cell of palette colours fg on bg.
+struct CellStyle {
+    short pair;
+    attr_t attrs;
+};
+
+// Bright colours on 8 colours are their basic colour in bold. Where foreground and
+// background come out as one colour although they differ, the text would vanish: on
+// black the bold shows it (a dark grey), on any other background it is drawn in black
+// or white, whichever stands out. Without colours a light background is reversed.
+CellStyle StyleOf(int fg, int bg) {
+    if (!has_colors()) {
+        return {0, Lightness(terminal.palette[bg]) >= LIGHT_BACKGROUND ? A_REVERSE : A_NORMAL};
     }
-    wchar_t text[2] = {static_cast<wchar_t>(cell[0] == 0 ? ' ' : TS_CodePageToUnicode(cell[0])), 0};
+    const attr_t bold = terminal.bold[fg] ? A_BOLD : A_NORMAL;
+    if (terminal.colors[fg] == terminal.colors[bg] &&
+        Distance(terminal.palette[fg], terminal.palette[bg]) != 0 &&
+        !(bold && terminal.colors[bg] == COLOR_BLACK)) {
+        const bool light = Lightness(BASIC_COLORS[terminal.colors[bg] & 15]) >= LIGHT_BACKGROUND;
+        const int contrast = light ? TS_COLOR_BLACK : TS_COLOR_BRIGHT_WHITE;
+        return {PairFor(contrast, bg), terminal.bold[contrast] ? A_BOLD : A_NORMAL};
+    }
+    return {PairFor(fg, bg), bold};
+}
+
+void DrawGlyph(int y, int x, unsigned char glyph, CellStyle style) {
     cchar_t cc;
-    if (has_colors()) {
-        setcchar(&cc, text, A_NORMAL, PairFor(fg, bg), nullptr);
+    if (terminal.utf8 || glyph == 0 || (glyph >= 0x20 && glyph < 0x7F)) {
+        const wchar_t text[2] = {static_cast<wchar_t>(glyph == 0 ? ' ' : TS_CodePageToUnicode(glyph)), 0};
+        setcchar(&cc, text, style.attrs, style.pair, nullptr);
+    } else if (const TS_AsciiGlyph ascii = TS_TerminalAsciiGlyph(glyph); ascii.acs != 0) {
+        wchar_t text[CCHARW_MAX] = {};
+        attr_t acs_attrs = 0;
+        short acs_pair = 0;
+        getcchar(NCURSES_WACS(ascii.acs), text, &acs_attrs, &acs_pair, nullptr);
+        setcchar(&cc, text, acs_attrs | style.attrs, style.pair, nullptr);
     } else {
-        setcchar(&cc, text, MonochromeAttr(fg, bg), 0, nullptr);
+        const wchar_t text[2] = {static_cast<wchar_t>(ascii.ascii), 0};
+        setcchar(&cc, text, style.attrs, style.pair, nullptr);
     }
     mvadd_wch(y, x, &cc);
 }
 
+void DrawCell(int y, int x, const unsigned char *cell, bool blink_hidden) {
+    const int attr = cell[1];
+    const int fg = attr & 15;
+    const int bg = (attr >> 4) & 7;
+    // A blinking character disappears in alternate periods.
+    const unsigned char glyph = (attr & 0x80) && blink_hidden ? ' ' : cell[0];
+    DrawGlyph(y, x, glyph, StyleOf(fg, bg));
+}
+
 void DrawSizeNote() {
     char note[80];
-    std::snprintf(note, sizeof(note), "Make the terminal at least %d x %d.", TS_SCREEN_W, TS_SCREEN_H);
+    std::snprintf(note, sizeof(note), "Make the terminal at least %d x %d.", TS_TERMINAL_MIN_COLS,
+                  TS_TERMINAL_MIN_LINES);
     const int len = static_cast<int>(std::strlen(note));
     mvaddnstr(std::max(LINES / 2, 0), std::max((COLS - len) / 2, 0), note, std::max(COLS, 0));
 }
@@ -415,14 +470,14 @@ int TS_NearestTerminalColor(SDL_Color c, int colors) {
         }
         return best;
     }
-    const int count = colors >= 16 ? 16 : 8;
     int best = 0;
-    for (int i = 1; i < count; ++i) {
+    for (int i = 1; i < 16; ++i) {
         if (Distance(c, BASIC_COLORS[i]) < Distance(c, BASIC_COLORS[best])) {
             best = i;
         }
     }
-    return best;
+    // Eight colours show a bright one as its basic colour in bold.
+    return colors >= 16 ? best : best & 7;
 }
 
 namespace {
@@ -446,11 +501,18 @@ bool Open() {
         ClosePipe();
         return false;
     }
-    UseUtf8Locale();
+    UseUserLocale();
     // Before curses starts, so that it leaves these signals to us.
     InstallSignalHandlers();
     terminal.screen = newterm(nullptr, terminal.output, stdin);
-    if (terminal.screen != nullptr) {
+    if (terminal.screen == nullptr) {
+        const char *type = std::getenv("TERM");
+        if (type == nullptr || *type == '\0') {
+            std::fprintf(stderr, "The terminal type is not set (TERM).\n");
+        } else {
+            std::fprintf(stderr, "Unknown terminal type \"%s\".\n", type);
+        }
+    } else {
         set_term(terminal.screen);
         // A terminal that cannot place the cursor (TERM=dumb) would show nothing at all.
         const char *cursor_address = tigetstr("cup");
@@ -485,6 +547,9 @@ bool Open() {
     }
     if (has_colors()) {
         start_color();
+        // Blank cells outside the screen keep the terminal's own colours, so that
+        // clearing it needs no spaces sent.
+        use_default_colors();
     }
     mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED |
                   BUTTON_SHIFT | BUTTON_CTRL | BUTTON_ALT,
@@ -496,6 +561,8 @@ bool Open() {
     SDL_AddEventWatch(WakeOnEvent, nullptr);
 
     terminal.drawn_lines = terminal.drawn_cols = -1;
+    terminal.view = {};
+    terminal.focus = {};
     terminal.mouse_x = terminal.mouse_y = -1;
     terminal.modifiers = 0;
     terminal.lookahead.reset();
@@ -560,8 +627,50 @@ void SetColor(int index, SDL_Color color) {
         return;
     }
     terminal.palette[index] = color;
-    terminal.colors[index] = TS_NearestTerminalColor(color, COLORS);
+    if (!has_colors()) {
+        ResetPairs();
+        return;
+    }
+    int nearest = TS_NearestTerminalColor(color, COLORS);
+    if (COLORS < 256 && nearest == COLOR_BLACK && index != TS_COLOR_BLACK) {
+        // A dark shade (the windows' dark blue) keeps its basic colour rather than
+        // melt into the black behind the other windows.
+        nearest = BASIC_OF_PALETTE[index] % COLORS;
+    }
+    terminal.colors[index] = nearest;
+    terminal.bold[index] = COLORS < 16 && TS_NearestTerminalColor(color, 16) >= 8;
     ResetPairs();
+}
+
+// Marks each edge of a cut view at its middle, over the cell there (the view keeps the
+// focus off the edges).
+void DrawEdgeMarks(const TS_TerminalView &view) {
+    const CellStyle style = {0, A_REVERSE};
+    const int right = view.left + view.w - 1;
+    const int bottom = view.top + view.h - 1;
+    if (view.MoreAbove()) {
+        DrawGlyph(view.top, view.left + view.w / 2, MARK_UP, style);
+    }
+    if (view.MoreBelow()) {
+        DrawGlyph(bottom, view.left + view.w / 2, MARK_DOWN, style);
+    }
+    if (view.MoreLeft()) {
+        DrawGlyph(view.top + view.h / 2, view.left, MARK_LEFT, style);
+    }
+    if (view.MoreRight()) {
+        DrawGlyph(view.top + view.h / 2, right, MARK_RIGHT, style);
+    }
+}
+
+// The hidden cursor goes to the focus cell, where screen readers look for it.
+void PlaceCursor(const TS_TerminalView &view) {
+    const std::optional<TS_ScreenCell> &cell = terminal.focus.cell;
+    if (cell && cell->x >= view.x && cell->x < view.x + view.w && cell->y >= view.y &&
+        cell->y < view.y + view.h) {
+        move(terminal.origin_y + cell->y, terminal.origin_x + cell->x);
+    } else {
+        move(view.top, view.left);
+    }
 }
 
 void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
@@ -569,11 +678,14 @@ void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool bl
         return;
     }
     // After a resize, and when pairs got other colours, every cell must be sent again.
-    const bool redraw_all =
+    bool redraw_all =
         LINES != terminal.drawn_lines || COLS != terminal.drawn_cols || terminal.palette_changed;
     if (redraw_all) {
         erase();
-        clearok(curscr, TRUE);
+        // The first picture goes onto a terminal curses has just cleared.
+        if (terminal.drawn_lines >= 0) {
+            clearok(curscr, TRUE);
+        }
         terminal.drawn_lines = LINES;
         terminal.drawn_cols = COLS;
         terminal.palette_changed = false;
@@ -583,20 +695,37 @@ void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool bl
         refresh();
         return;
     }
-    terminal.origin_x = (COLS - TS_SCREEN_W) / 2;
-    terminal.origin_y = (LINES - TS_SCREEN_H) / 2;
+    const int rows = LINES < TS_SCREEN_H && TS_LastRowIsBlankBar(cells) ? TS_SCREEN_H - 1 : TS_SCREEN_H;
+    const TS_TerminalView view = TS_PlaceTerminalView(COLS, LINES, rows, terminal.focus, terminal.view);
+    if (view != terminal.view && !redraw_all) {
+        erase();
+        redraw_all = true;
+    }
+    terminal.view = view;
+    terminal.origin_x = view.left - view.x;
+    terminal.origin_y = view.top - view.y;
     if (redraw_all) {
         x1 = y1 = 0;
         x2 = TS_SCREEN_W;
         y2 = TS_SCREEN_H;
     }
+    x1 = std::max(x1, view.x);
+    y1 = std::max(y1, view.y);
+    x2 = std::min(x2, view.x + view.w);
+    y2 = std::min(y2, view.y + view.h);
     for (int y = y1; y < y2; ++y) {
         for (int x = x1; x < x2; ++x) {
             DrawCell(terminal.origin_y + y, terminal.origin_x + x, &cells[(y * TS_SCREEN_W + x) * 2],
                      blink_hidden);
         }
     }
+    DrawEdgeMarks(view);
+    PlaceCursor(view);
     refresh();
+}
+
+void SetFocus(const TS_ScreenFocus &focus) {
+    terminal.focus = focus;
 }
 
 int InputPending() {
@@ -626,8 +755,20 @@ KeyCode ReadKey(TS_InputMode mode) {
         if (input.function_key && input.code == KEY_MOUSE) {
             key = MouseKey();
         } else {
+            int alt = 0;
+            RawInput next;
+            // Curses has waited the escape delay already: a character that came with the
+            // Escape was typed with Alt.
+            if (!input.function_key && input.code == 27 && ReadRaw(next)) {
+                if (!next.function_key && next.code != 27) {
+                    input = next;
+                    alt = TS_TERMINAL_ALT;
+                } else {
+                    terminal.lookahead = next;
+                }
+            }
             const TS_TerminalKey translated = TS_TranslateTerminalKey(input.function_key, input.code, mode);
-            terminal.modifiers = translated.modifiers;
+            terminal.modifiers = translated.modifiers | alt;
             key = translated.key;
             // A terminal reports no motion: the pointer is taken as gone with the next key,
             // so that the last click's cell does not stay hovered.
@@ -638,6 +779,13 @@ KeyCode ReadKey(TS_InputMode mode) {
         }
     }
     return -1;
+}
+
+// Called when poll() finds the terminal readable: with no byte waiting (or none that
+// can be counted any more), that is its end of file.
+bool AtEndOfFile() {
+    int waiting = 0;
+    return ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
 }
 
 void Wait(int timeout) {
@@ -673,7 +821,9 @@ void Wait(int timeout) {
         if (poll(fds, 2, slice) <= 0) {
             continue;
         }
-        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+        // Input still queued before the hang-up means nothing now: nobody sees the answer.
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) ||
+            ((fds[0].revents & POLLIN) && AtEndOfFile())) {
             HangUp();
         }
         if (fds[1].revents & POLLIN) {
@@ -718,6 +868,7 @@ const TS_Backend ts_terminal_backend = {
     .close = Close,
     .set_color = SetColor,
     .present = Present,
+    .set_focus = SetFocus,
     .set_title = SetTitle,
     .mouse_position = MousePosition,
     .release = Release,

@@ -5,7 +5,36 @@
 #include "ts_screen.h"
 #include "ts_window.h"
 
+#include <algorithm>
+
 namespace {
+
+// The deepest focused widget drawn since the desktop's drawing began: only the active
+// window's widgets hold the focus. The pointer is only compared, never followed.
+struct FocusRecord {
+    const TS_Widget *widget = nullptr;
+    TS_ScreenCell cell = {-1, -1};
+    bool edit_marked = false;
+};
+
+FocusRecord focus_record;
+
+// The first cell of what the widget drew on its first row that is not blank; its own
+// first cell when it drew none.
+TS_ScreenCell FirstTextCell(const TS_Widget *widget) {
+    const unsigned char *screen = TS_GetScreenData();
+    const int y = widget->y;
+    if (screen != nullptr && y >= 0 && y < TS_SCREEN_H) {
+        const int end = std::min(widget->x + static_cast<int>(widget->w), TS_SCREEN_W);
+        for (int x = std::max(widget->x, 0); x < end; ++x) {
+            const unsigned char glyph = screen[(y * TS_SCREEN_W + x) * 2];
+            if (glyph != ' ' && glyph != 0) {
+                return {x, y};
+            }
+        }
+    }
+    return {widget->x, widget->y};
+}
 
 void ReleaseSignalTable(TS_SignalTable *table) {
     --table->refcount;
@@ -54,11 +83,35 @@ void TS_CalcWidgetSize(TS_Widget *widget) {
 
 void TS_DrawWidget(TS_Widget *widget) {
     TS_WindowDestructionHold hold;
+    if (widget->focused) {
+        focus_record = {widget, {widget->x, widget->y}, false};
+    }
     TS_SavedColors colors;
     TS_SaveColors(&colors);
     TS_GotoXY(widget->x, widget->y);
     widget->widget_class->draw(widget);
     TS_RestoreColors(&colors);
+    if (focus_record.widget == widget && !focus_record.edit_marked) {
+        focus_record.cell = FirstTextCell(widget);
+    }
+}
+
+void TS_MarkEditPosition() {
+    if (focus_record.widget != nullptr) {
+        TS_GetXY(&focus_record.cell.x, &focus_record.cell.y);
+        focus_record.edit_marked = true;
+    }
+}
+
+void TS_ForgetFocusCell() {
+    focus_record = {};
+}
+
+std::optional<TS_ScreenCell> TS_FocusCell() {
+    if (focus_record.widget == nullptr) {
+        return std::nullopt;
+    }
+    return focus_record.cell;
 }
 
 void TS_DestroyWidget(TS_Widget *widget) {

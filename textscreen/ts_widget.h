@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ts_keys.h"
+#include "ts_screen.h"
 
 // The widget model: every widget kind is a struct deriving from TS_Widget whose
 // widget_class points to a table of eight operations. Containers size, place, draw and
@@ -89,6 +91,18 @@ int TS_WidgetKeyPress(TS_Widget *widget, KeyCode key);
 int TS_WidgetMousePress(TS_Widget *widget, int x, int y, KeyCode button);
 void TS_LayoutWidget(TS_Widget *widget);
 int TS_SelectableWidget(TS_Widget *widget);
+
+// The focus cell: where the focused widget of the active window was at the last drawing
+// of the desktop; an input box's edit position while it is edited, otherwise the first
+// cell of the widget's text (its own first cell when it shows none). Empty when no
+// focused widget was drawn. The backends place the cursor and the text input area there.
+std::optional<TS_ScreenCell> TS_FocusCell();
+// Toolkit-internal, for a widget being drawn while it is edited: the drawing cursor
+// stands at its edit position.
+void TS_MarkEditPosition();
+// Toolkit-internal: the desktop's drawing begins, with no focus cell until a focused
+// widget is drawn.
+void TS_ForgetFocusCell();
 
 // Sets the focus flag and tells the widget when it changes; a null widget is ignored.
 void TS_SetWidgetFocus(TS_Widget *widget, int focused);

@@ -52,7 +52,7 @@
 #
 # Running the program in a terminal (after e2e_init --terminal)
 #   e2e_term_start GAME [ARG...]  starts $E2E_INSTALL/tamber-GAME-setup in $E2E_INSTALL inside
-#                                 an 80 x 25 pane of a private tmux server (tmux-256color,
+#                                 a pane of $E2E_TERM_SIZE (default "80 25") of a private tmux server (tmux-256color,
 #                                 Escape passed at once), through $E2E_TERM_WRAPPER (a
 #                                 command, e.g. "unshare -rn") when set; the pane's shell
 #                                 records the terminal modes before and after and the exit
@@ -62,6 +62,9 @@
 #   e2e_term_screen               prints the pane as text
 #   e2e_term_wait_text TEXT [S]   waits (20 s by default) until the pane shows TEXT
 #   e2e_term_resize W H           resizes the pane's window
+#   e2e_term_cursor               prints the pane's cursor position as "X,Y"
+#   e2e_term_text_at TEXT         prints "X,Y" of the first cell of the first TEXT the pane
+#                                 shows (nothing when it shows none)
 #   e2e_term_kill SIGNAL          sends the signal to the program
 #   e2e_term_wait_exit [SECONDS]  waits (60 s by default) for the program to end and sets
 #                                 E2E_APP_STATUS
@@ -343,7 +346,9 @@ e2e_term_start() {
     _E2E_TMUX_COUNT=$((_E2E_TMUX_COUNT + 1))
     _E2E_TMUX="tamber-e2e-$$-$_E2E_TMUX_COUNT"
     printf 'set -g default-terminal tmux-256color\nset -s escape-time 0\n' >"$E2E_DIR/tmux.conf"
-    LANG=C.UTF-8 tmux -L "$_E2E_TMUX" -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
+    local size
+    read -ra size <<<"${E2E_TERM_SIZE:-80 25}"
+    LANG=C.UTF-8 tmux -L "$_E2E_TMUX" -f "$E2E_DIR/tmux.conf" new-session -d -x "${size[0]}" -y "${size[1]}" \
         "sh $(printf %q "$E2E_DIR/pane.sh")" 2>"$E2E_DIR/tmux.err" || e2e_fail "tmux did not start: $(cat "$E2E_DIR/tmux.err")"
     local _
     for _ in $(seq 100); do
@@ -383,6 +388,22 @@ e2e_term_wait_text() {
 
 e2e_term_resize() {
     tmux -L "$_E2E_TMUX" resize-window -t 0 -x "$1" -y "$2" || e2e_fail "tmux resize-window $1 $2"
+}
+
+e2e_term_cursor() {
+    tmux -L "$_E2E_TMUX" display-message -p -t 0 '#{cursor_x},#{cursor_y}'
+}
+
+e2e_term_text_at() {
+    local LC_ALL=C.UTF-8 line prefix row=0  # the pane's text counted in characters
+    while IFS= read -r line; do
+        if [[ "$line" == *"$1"* ]]; then
+            prefix=${line%%"$1"*}
+            echo "${#prefix},$row"
+            return
+        fi
+        row=$((row + 1))
+    done < <(e2e_term_screen)
 }
 
 e2e_term_kill() {

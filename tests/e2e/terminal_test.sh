@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program in a terminal, where no display can be opened, driven with the keyboard
 # under tmux: each game's main menu, the quit confirmation, a mouse click, a settings
-# window edited and saved, a key bound through the terminal's characters, a terminal too small and then
-# large enough again, and the terminal given back as it was after a normal end, after
+# window edited and saved, a key bound through the terminal's characters, a terminal too
+# small and then large enough again, and the terminal given back as it was after a normal end, after
 # SIGTERM and after a fatal error (whose message stays readable).
 source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init --terminal
@@ -91,12 +91,12 @@ expect_clean_exit "key binding"
 e2e_expect_eq 2 "$(e2e_config_value "$E2E_INSTALL/default.cfg" key_up)" "key_up bound to the 1 key"
 rm -f "$E2E_INSTALL/default.cfg" "$E2E_INSTALL/tamber-zarn.cfg"
 
-# Below 80 x 25 a note shows and keys are not acted on; large enough again, the menu is
+# Below 40 x 12 a note shows and keys are not acted on; large enough again, the menu is
 # back and works.
 e2e_term_start zarn
 e2e_term_wait_text "Configure Display"
-e2e_term_resize 60 20
-e2e_term_wait_text "Make the terminal at least 80 x 25."
+e2e_term_resize 38 10
+e2e_term_wait_text "Make the terminal at least 40 x 12."
 e2e_term_keys Escape
 sleep 0.3
 e2e_term_resize 80 25
@@ -148,4 +148,9 @@ E2E_TERM_WRAPPER="env TERM=dumb" TEXTSCREEN_BACKEND=terminal e2e_term_start zarn
 e2e_term_wait_exit
 e2e_expect_eq 255 "$E2E_APP_STATUS" "status on a dumb terminal"
 e2e_term_wait_text "Failed to initialize GUI"
+# An unknown terminal type is named.
+E2E_TERM_WRAPPER="env TERM=no-such-terminal" TEXTSCREEN_BACKEND=terminal e2e_term_start zarn
+e2e_term_wait_exit
+e2e_expect_eq 255 "$E2E_APP_STATUS" "status on an unknown terminal"
+e2e_term_wait_text 'Unknown terminal type "no-such-terminal".'
 echo "PASS"

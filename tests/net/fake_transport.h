@@ -42,6 +42,13 @@ class FakeTransport {
     // The engine's clock reading (ms since its first use, which the tests make at once).
     static int Now() { return static_cast<int>(ticks - base); }
     static void SetNow(int ms) { ticks = base + static_cast<std::uint32_t>(ms); }
+    // Makes the engine's clock read offset ms (wrapping as it does) where the test's clock
+    // reads 0. Before the engine's first reading.
+    static void OffsetEngineClock(std::uint32_t offset) {
+        ticks = base - offset;
+        I_TimeMs();
+        ticks = base;
+    }
 
     // Names that resolve; every other name does not. A lookup of a slow name runs until
     // the name leaves the set.
@@ -51,6 +58,7 @@ class FakeTransport {
     static inline std::deque<IncomingPacket> incoming;
     static inline std::vector<std::string> freed;  // names of addresses freed, in order
     static inline int init_calls = 0;
+    static inline int close_calls = 0;
     // Names (or "*") whose packets are recorded but reported as not sent.
     static inline std::set<std::string> unsendable;
     // Lookups started and not yet finished or cancelled, by number.
@@ -98,6 +106,8 @@ class FakeTransport {
         ++init_calls;
         return true;
     }
+
+    static void Close() { ++close_calls; }
 
     static bool Send(NetAddress *addr, NetPacket *packet) {
         std::string to = addr == &net_broadcast_address ? "*" : NameOf(addr);
@@ -155,6 +165,7 @@ class FakeTransport {
 inline NetModule FakeTransport::module = {
     .init_client = InitClient,
     .init_server = InitClient,
+    .close = Close,
     .send_packet = Send,
     .recv_packet = Receive,
     .address_text = Text,

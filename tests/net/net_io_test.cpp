@@ -18,6 +18,7 @@ NetAddress second_only = {};
 NetModule second_module = {
     .init_client = [] { return true; },
     .init_server = [] { return true; },
+    .close = nullptr,
     .send_packet =
         [](NetAddress *addr, NetPacket *) {
             second_calls.push_back(addr == &net_broadcast_address ? "broadcast" : "send");

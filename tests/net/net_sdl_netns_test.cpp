@@ -1,4 +1,5 @@
 // The SDL2_net transport, inside a private network namespace (only loopback exists).
+#include <SDL.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -248,6 +249,69 @@ TEST_F(NetSdlTest, FailedSendsAreReportedAndNotFatal) {
     RawSocket other;
     EXPECT_TRUE(NET_SDL_SendPacket(LookUpNow(("127.0.0.1:" + std::to_string(other.Port())).c_str()), packet));
     EXPECT_EQ(other.Receive(), std::string("\x00\x0D", 2));
+    NET_PacketFree(packet);
+}
+
+// The next SDL event, if it is a wake-up (any registered type), within a limit that turns
+// a missing one into a failure instead of a hang.
+bool NextWakeUp() {
+    SDL_Event event;
+    return SDL_WaitEventTimeout(&event, 20000) == 1 && event.type >= SDL_USEREVENT;
+}
+
+int QueuedWakeUps() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
+}
+
+// Every datagram that arrives after a fetch found nothing wakes the event loop, not only
+// the first; datagrams behind it, before the next empty fetch, need no second wake-up.
+TEST_F(NetSdlTest, DatagramAfterAnEmptyFetchWakesTheLoop) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    ASSERT_TRUE(NET_SDL_InitClient());
+    RawSocket peer;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        NetAddress *from = nullptr;
+        NetPacket *packet = nullptr;
+        EXPECT_FALSE(NET_SDL_RecvPacket(&from, &packet));
+        peer.SendTo(NET_SDL_LocalPort(), "first");
+        peer.SendTo(NET_SDL_LocalPort(), "second");
+        EXPECT_TRUE(NextWakeUp());
+        for (const char *bytes : {"first", "second"}) {
+            ASSERT_TRUE(ReceiveOne(&from, &packet));
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(packet->bytes), packet->length), bytes);
+            NET_PacketFree(packet);
+        }
+        EXPECT_EQ(QueuedWakeUps(), 0);
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Closed, the socket is read by nobody: the reading thread lets its port go, and what
+// arrives is refused by the system. The next opening reads a new socket.
+TEST_F(NetSdlTest, ClosedSocketIsReadByNobody) {
+    ASSERT_TRUE(NET_SDL_InitClient());
+    const int port = NET_SDL_LocalPort();
+    NET_SDL_Close();
+    EXPECT_EQ(NET_SDL_LocalPort(), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool freed = false;
+    while (!freed && std::chrono::steady_clock::now() < limit) {
+        freed = RawSocket(port).bound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(freed) << "port " << port << " is still taken";
+    NetAddress *from = nullptr;
+    NetPacket *packet = nullptr;
+    EXPECT_FALSE(NET_SDL_RecvPacket(&from, &packet));
+    NET_SDL_Close();  // closing twice is harmless
+
+    ASSERT_TRUE(NET_SDL_InitClient());
+    EXPECT_NE(NET_SDL_LocalPort(), 0);
+    RawSocket peer;
+    peer.SendTo(NET_SDL_LocalPort(), "again");
+    ASSERT_TRUE(ReceiveOne(&from, &packet));
+    EXPECT_EQ(packet->length, 5u);
     NET_PacketFree(packet);
 }
 

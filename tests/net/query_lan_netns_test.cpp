@@ -96,8 +96,8 @@ TEST_F(QueryLanTest, BroadcastWithoutRouteEndsTheSearch) {
     EXPECT_FALSE(StepAt(2100));
 }
 
-// Thousands of forged answers to one broadcast: the search holds at most its cap of
-// entries, the genuine server is listed, and the search ends on schedule.
+// Thousands of forged answers to one broadcast: the search holds at most 1024 servers, the genuine server is
+// listed, and the search ends on schedule.
 TEST_F(QueryLanTest, ForgedAnswersStopAtTheCap) {
     PeerProcess server("server", {"server", "--description", "genuine"});
     ASSERT_TRUE(server.ready());
@@ -114,16 +114,16 @@ TEST_F(QueryLanTest, ForgedAnswersStopAtTheCap) {
     const int chunk = 100;  // well inside the socket's buffer
     for (int first = 0; first < forged; first += chunk) {
         tamber_test::SendFromForgedAddresses(NET_SDL_LocalPort(), answer, first, chunk);
-        const std::size_t listed = std::min<std::size_t>(1 + first + chunk, QUERY_MAX_ENTRIES - 1);
+        const std::size_t listed = std::min<std::size_t>(1 + first + chunk, 1024);
         ASSERT_TRUE(StepUntilReported(listed));
         // Beyond the cap nothing shows that a datagram was handled: one step each.
         for (int i = 0; i < chunk; ++i) {
             NET_QueryStep(Record, &reported);
         }
-        ASSERT_LE(static_cast<std::size_t>(NET_NumQueryEntries()), QUERY_MAX_ENTRIES);
+        ASSERT_LE(NET_NumQueryEntries(), 1 + 1024);
     }
-    EXPECT_EQ(static_cast<std::size_t>(NET_NumQueryEntries()), QUERY_MAX_ENTRIES);
-    EXPECT_EQ(reported.size(), QUERY_MAX_ENTRIES - 1);
+    EXPECT_EQ(NET_NumQueryEntries(), 1 + 1024);
+    EXPECT_EQ(reported.size(), 1024u);
     EXPECT_EQ(reported[0].data.description, "genuine");
     EXPECT_LE(NET_SDL_AddressTableSize(), 2048);  // the ignored senders' addresses went again
     for (int ms : {2050, 2051, 4052, 6052}) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "net_lookup.h"
 #include "net_sdl.h"
 #include "peer_process.h"
 #include "query_steps.h"
@@ -36,13 +38,14 @@ class QueryPeerTest : public tamber_test::QueryStepsTest {
 
     static int State(int index) { return NET_QueryEntryAt(index)->state; }
 
-    // Points the master-server setting at the stand-in master and searches it: the list
-    // query goes out by 50 ms, then the steps run until the master has answered.
-    void SearchMaster(const std::string &address) {
+    // Points the master-server setting at the stand-in master and searches it from start
+    // ms: the list query goes out by start + 50, then the steps run until the master has
+    // answered.
+    void SearchMaster(const std::string &address, int start = 0) {
         setenv("TAMBER_MASTER_SERVER", address.c_str(), 1);
         ASSERT_TRUE(NET_MasterQuery());
-        ASSERT_TRUE(StepAt(0));
-        StepAt(50);  // sends the query; a quick answer may already be taken
+        ASSERT_TRUE(StepAt(start));
+        StepAt(start + 50);  // sends the query; a quick answer may already be taken
         ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
     }
 };
@@ -227,36 +230,47 @@ TEST_F(QueryPeerTest, MasterAnswersOtherThanTheListAreIgnored) {
     EXPECT_TRUE(reported.empty());
 }
 
-// Lists that come from the master's address after its first add nothing, however many
-// addresses they name; the search ends once the genuine server has answered.
-TEST_F(QueryPeerTest, LaterMasterListsAddNothing) {
-    PeerProcess servers("servers", {"server", "--port", "2351"});
-    ASSERT_TRUE(servers.ready());
-    tamber_test::RawSocket master(2360);
-    ASSERT_TRUE(master.bound());
-    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
-    ASSERT_TRUE(NET_MasterQuery());
-    ASSERT_TRUE(StepAt(0));
-    ASSERT_TRUE(StepAt(50));
-    ASSERT_EQ(master.Receive(), "\x00\x02"s);
-    ASSERT_EQ(master.Receive(), "\x00\x0B"s);
-    master.SendTo(NET_SDL_LocalPort(),
-                  "\x00\x03"
-                  "127.0.0.1:2351\0"s);
-    ASSERT_TRUE(StepUntil([] { return State(0) == QUERY_TARGET_RESPONDED; }));
-    for (int list = 0; list < 30; ++list) {
-        std::string bytes = "\x00\x03"s;
-        for (int i = 1; i <= 100; ++i) {
-            bytes += "127.2." + std::to_string(list) + "." + std::to_string(i) + '\0';
+// A long master list comes in datagrams of at most 1500 bytes: each of them adds its
+// servers, in list order, up to 1024; a list from any other address adds nothing.
+TEST_F(QueryPeerTest, EveryDatagramOfTheMasterListAddsItsServers) {
+    struct Case {
+        int listed;
+        std::size_t datagrams;
+        int servers;
+    };
+    const Case cases[] = {{1024, 12, 1024}, {1025, 12, 1024}};
+    int start = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listed);
+        // The setting is read once: each case's master takes the same port.
+        PeerProcess master("master" + std::to_string(c.listed),
+                           {"master", "--port", "2360", "--listed", std::to_string(c.listed)});
+        ASSERT_TRUE(master.ready());
+        reported.clear();
+        ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360", start));
+        ASSERT_TRUE(master.WaitForLog("sent 3", c.datagrams));
+        EXPECT_EQ(master.LogLines("sent 3").size(), c.datagrams);
+        tamber_test::RawSocket stranger;
+        stranger.SendTo(NET_SDL_LocalPort(),
+                        "\x00\x03"
+                        "127.3.0.1:2342\0"s);
+        // The first listed server answers (before its query): once that is reported, the
+        // datagrams before it have been handled.
+        tamber_test::RawSocket first_listed(2342, 0x7f010001);
+        ASSERT_TRUE(first_listed.bound());
+        first_listed.SendTo(NET_SDL_LocalPort(),
+                            "\x00\x0E"
+                            "7.0.0\0\x00\x01\x04\x02\x00"
+                            "first\0\x01LARKSPIRE_ZARN_0\0"s);
+        ASSERT_TRUE(StepUntilReported(1));
+        EXPECT_EQ(reported[0].address, "127.1.0.1");
+        ASSERT_EQ(NET_NumQueryEntries(), 1 + c.servers);
+        for (const auto &[index, text] :
+             {std::pair{1, "127.1.0.1"}, {250, "127.1.0.250"}, {251, "127.1.1.1"}, {1024, "127.1.4.24"}}) {
+            EXPECT_EQ(std::string(NET_AddressText(NET_QueryEntryAt(index)->address)), text);
         }
-        master.SendTo(NET_SDL_LocalPort(), bytes);
+        start += 1000;
     }
-    // The server's answer comes after the lists, so they have been handled by then.
-    SetNow(100);
-    ASSERT_TRUE(StepUntilReported(1));
-    EXPECT_EQ(reported[0].address, "127.0.0.1:2351");
-    EXPECT_EQ(NET_NumQueryEntries(), 2);
-    EXPECT_FALSE(StepAt(100));
 }
 
 // Host names of the list wait for a name server that never answers; the steps go on
@@ -277,6 +291,30 @@ TEST_F(QueryPeerTest, ListedNamesAreLookedUpBesideTheSearch) {
     EXPECT_TRUE(StepUntil([&] { return resolver.Queries() >= 1; }));
     EXPECT_TRUE(StepUntil([this] { return !StepAt(100); }));
     EXPECT_EQ(NET_NumQueryEntries(), 2);
+}
+
+// Three slow names ahead of two fast ones in the list: the fast ones are looked up beside
+// the slow ones and listed while those still wait for the name server.
+TEST_F(QueryPeerTest, SlowNamesDoNotHoldUpTheOthers) {
+    tamber_test::SilentResolver resolver(30, "127.0.0.1 fast1.example fast2.example\n");
+    ASSERT_TRUE(resolver.ready());
+    PeerProcess servers("servers", {"server", "--port", "2351", "--port", "2352"});
+    PeerProcess master("master", {"master", "--port", "2360", "--server", "slow1.example:2351", "--server",
+                                  "slow2.example", "--server", "slow3.example", "--server",
+                                  "fast1.example:2351", "--server", "fast2.example:2352"});
+    ASSERT_TRUE(servers.ready() && master.ready());
+    ASSERT_NO_FATAL_FAILURE(SearchMaster("127.0.0.1:2360"));
+    SetNow(100);
+    ASSERT_TRUE(StepUntilReported(1));
+    SetNow(150);
+    ASSERT_TRUE(StepUntilReported(2));
+    // Each joins the search when its own lookup ends, whichever ends first.
+    EXPECT_EQ((std::set<std::string>{reported[0].address, reported[1].address}),
+              (std::set<std::string>{"127.0.0.1:2351", "127.0.0.1:2352"}));
+    EXPECT_EQ(NET_HostLookupsResolving(), 3);
+    const std::set<std::string> slow = {"slow1.example", "slow2.example", "slow3.example"};
+    EXPECT_TRUE(StepUntil([&] { return resolver.Names() == slow; }));
+    NET_StopQueries();
 }
 
 TEST_F(QueryPeerTest, DefaultMasterNameDoesNotResolveHere) {

@@ -54,11 +54,13 @@ class QueryScheduleTest : public testing::Test {
 
     void TearDown() override { I_SetTicksFunction(nullptr); }
 
+  public:
     static void Record(NetAddress *addr, const ServerQueryData *data, int ping, void *user_data) {
         static_cast<std::vector<Answered> *>(user_data)->push_back(
             {FakeTransport::NameOf(addr), data->description, data->protocol, ping, FakeTransport::Now()});
     }
 
+  protected:
     // One step at the given clock value.
     bool StepAt(int ms) {
         FakeTransport::SetNow(ms);
@@ -291,14 +293,14 @@ TEST_F(QueryScheduleTest, StepTakesWaitingPacketsUpToItsBound) {
     NET_QueryLocalNetwork();
     ASSERT_TRUE(StepAt(0));
     ASSERT_TRUE(StepAt(50));
-    const int waiting = QUERY_MAX_PACKETS_PER_STEP + 5;
+    const int waiting = 256 + 5;
     for (int i = 0; i < waiting; ++i) {
         const std::string index = std::to_string(i);
         FakeTransport::Deliver("s" + index, Answer("server " + index));
     }
     ASSERT_TRUE(StepAt(60));
-    ASSERT_EQ(answers.size(), static_cast<std::size_t>(QUERY_MAX_PACKETS_PER_STEP));
-    EXPECT_EQ(answers.back().description, "server " + std::to_string(QUERY_MAX_PACKETS_PER_STEP - 1));
+    ASSERT_EQ(answers.size(), 256u);
+    EXPECT_EQ(answers.back().description, "server 255");
     EXPECT_EQ(NET_QueryNextStepDelay(), 0);
     ASSERT_TRUE(StepAt(61));
     ASSERT_EQ(answers.size(), static_cast<std::size_t>(waiting));
@@ -352,7 +354,7 @@ TEST_F(QueryScheduleTest, SpacingIsKeptAcrossSearches) {
     EXPECT_EQ(Sends(QUERY), (SendList{{"*", 50}, {"*", 100}}));
 }
 
-TEST_F(QueryScheduleTest, ResetReleasesEntriesAndOpensTheTransportOnce) {
+TEST_F(QueryScheduleTest, ResetReleasesEntriesAndOpensTheTransport) {
     NET_ResetQueries();
     NET_FindQueryEntry(FakeTransport::Address("s1"), true);
     NET_FindQueryEntry(FakeTransport::Address("s2"), true);
@@ -366,7 +368,7 @@ TEST_F(QueryScheduleTest, ResetReleasesEntriesAndOpensTheTransportOnce) {
     EXPECT_EQ(NET_QueryEntryAt(0)->kind, QUERY_TARGET_BROADCAST);
     EXPECT_EQ(NET_FindQueryEntry(nullptr, true), NET_QueryEntryAt(0));
     NET_MasterQuery();
-    EXPECT_EQ(FakeTransport::init_calls, 1);
+    EXPECT_EQ(FakeTransport::init_calls, 3);  // each search opens it (when it is closed)
 }
 
 TEST_F(QueryScheduleTest, CallbackMayStartANewSearch) {
@@ -504,38 +506,150 @@ TEST_F(QueryScheduleTest, NewSearchAbandonsTheLookups) {
     EXPECT_FALSE(StepAt(61));
 }
 
-// Only the first list counts: later ones (forged or repeated) add nothing.
-TEST_F(QueryScheduleTest, OneMasterListPerSearch) {
+// A long list comes in several datagrams: each list from the master adds its servers in
+// order, also after the master has answered; a list from anyone else adds nothing.
+TEST_F(QueryScheduleTest, EveryMasterListOfTheSearchAddsItsServers) {
+    FakeTransport::resolvable.insert("s4");
     ASSERT_TRUE(NET_MasterQuery());
     ASSERT_TRUE(StepAt(0));
     ASSERT_TRUE(StepAt(50));
     FakeTransport::Deliver(MASTER, MasterList({"s1"}));
-    FakeTransport::Deliver(MASTER, MasterList({"s2", "s3"}));
     ASSERT_TRUE(StepAt(60));
+    EXPECT_EQ(NET_QueryEntryAt(0)->state, QUERY_TARGET_RESPONDED);
+    FakeTransport::Deliver("s1", MasterList({"s4"}));
+    FakeTransport::Deliver(MASTER, MasterList({"s2", "s1", "s3"}));
     ASSERT_TRUE(StepAt(61));
-    EXPECT_EQ(NET_NumQueryEntries(), 2);
-    EXPECT_TRUE(FakeTransport::incoming.empty());
-    EXPECT_EQ(StepThrough(62, 10000), 6103);
+    std::vector<std::string> servers;
+    for (int i = 1; i < NET_NumQueryEntries(); ++i) {
+        servers.push_back(FakeTransport::NameOf(NET_QueryEntryAt(i)->address));
+    }
+    EXPECT_EQ(servers, (std::vector<std::string>{"s1", "s2", "s3"}));
+    EXPECT_EQ(StepThrough(62, 10000), 6203);
 }
 
-// Answers from ever new addresses stop making entries at the cap; their addresses go.
-TEST_F(QueryScheduleTest, EntriesStopAtTheCap) {
+// Once a step has found the search over, nothing more is read: a late list adds nothing.
+TEST_F(QueryScheduleTest, ListAfterTheSearchAddsNothing) {
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, MasterList({"s1"}));
+    ASSERT_TRUE(StepAt(60));
+    ASSERT_TRUE(StepAt(100));
+    FakeTransport::Deliver("s1", Answer("one"));
+    EXPECT_FALSE(StepAt(110));
+    FakeTransport::Deliver(MASTER, MasterList({"s2"}));
+    EXPECT_FALSE(StepAt(120));
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_EQ(FakeTransport::incoming.size(), 1u);  // not even taken
+}
+
+// The master's lists add at most 1024 servers, names still looked up counted among them.
+TEST_F(QueryScheduleTest, MasterListsStopAt1024Servers) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 1100; ++i) {
+        const std::string index = std::to_string(i);  // not a temporary: GCC 12 warns falsely
+        names.push_back("m" + index);
+    }
+    FakeTransport::resolvable.insert(names.begin(), names.end());
+    FakeTransport::slow = {"m0", "m1"};
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    for (std::size_t first = 0; first < names.size(); first += 100) {
+        FakeTransport::Deliver(MASTER, MasterList({names.begin() + first, names.begin() + first + 100}));
+    }
+    ASSERT_TRUE(StepAt(60));
+    EXPECT_EQ(NET_NumQueryEntries(), 1 + 1022);
+    EXPECT_EQ(FakeTransport::NameOf(NET_QueryEntryAt(1022)->address), "m1023");
+    EXPECT_EQ(FakeTransport::lookups.size(), 2u);
+    FakeTransport::slow.clear();
+    ASSERT_TRUE(StepAt(61));
+    EXPECT_EQ(NET_NumQueryEntries(), 1 + 1024);
+    EXPECT_FALSE(FakeTransport::IsLive("m1024"));
+}
+
+// Answers from ever new addresses stop making entries at 1024 servers; their addresses go.
+TEST_F(QueryScheduleTest, BroadcastAnswersStopAt1024Servers) {
     NET_QueryLocalNetwork();
     ASSERT_TRUE(StepAt(0));
     ASSERT_TRUE(StepAt(50));
-    const std::size_t forged = QUERY_MAX_ENTRIES + 100;
-    for (std::size_t i = 0; i < forged; ++i) {
-        const std::string index = std::to_string(i);
+    const int forged = 1024 + 100;
+    for (int i = 0; i < forged; ++i) {
+        const std::string index = std::to_string(i);  // not a temporary: GCC 12 warns falsely
         FakeTransport::Deliver("f" + index, Answer("forged"));
     }
-    for (std::size_t i = 0; i < forged; ++i) {
+    for (int i = 0; i < forged; ++i) {
         ASSERT_TRUE(StepAt(60));
     }
-    EXPECT_EQ(static_cast<std::size_t>(NET_NumQueryEntries()), QUERY_MAX_ENTRIES);
-    EXPECT_EQ(answers.size(), QUERY_MAX_ENTRIES - 1);
-    EXPECT_TRUE(FakeTransport::IsLive("f" + std::to_string(QUERY_MAX_ENTRIES - 2)));
-    EXPECT_FALSE(FakeTransport::IsLive("f" + std::to_string(QUERY_MAX_ENTRIES - 1)));
+    EXPECT_EQ(NET_NumQueryEntries(), 1 + 1024);
+    EXPECT_EQ(answers.size(), 1024u);
+    EXPECT_TRUE(FakeTransport::IsLive("f1023"));
+    EXPECT_FALSE(FakeTransport::IsLive("f1024"));
     EXPECT_EQ(StepThrough(61, 10000), 6053);
+}
+
+// Stopping a search abandons its lookups and closes the transport; a search that ends
+// closes it too. The entries stay, and the steps do nothing until the next search.
+TEST_F(QueryScheduleTest, StoppedOrEndedSearchClosesTheTransport) {
+    FakeTransport::slow = {"s2"};
+    ASSERT_TRUE(NET_MasterQuery());
+    ASSERT_TRUE(StepAt(0));
+    ASSERT_TRUE(StepAt(50));
+    FakeTransport::Deliver(MASTER, MasterList({"s1", "s2"}));
+    ASSERT_TRUE(StepAt(60));
+    NET_StopQueries();
+    EXPECT_EQ(FakeTransport::close_calls, 1);
+    EXPECT_EQ(FakeTransport::cancelled, (std::vector<std::string>{"s2"}));
+    EXPECT_EQ(NET_NumQueryEntries(), 2);
+    EXPECT_EQ(NET_QueryNextStepDelay(), -1);
+    EXPECT_FALSE(StepAt(100));
+    EXPECT_EQ(Sends(QUERY), SendList{});
+    NET_StopQueries();
+    EXPECT_EQ(FakeTransport::close_calls, 1);
+
+    NET_QueryLocalNetwork();
+    EXPECT_EQ(FakeTransport::init_calls, 2);
+    EXPECT_EQ(StepThrough(100, 10000), 6103);
+    EXPECT_EQ(FakeTransport::close_calls, 2);
+}
+
+// A search in which the engine's clock passes 2^31 ms at wrap_at on the test's clock: the
+// ping, the resends, giving up and the next step's delay keep their schedule.
+void SearchAcrossTheWrap(int wrap_at, std::vector<Answered> &answers) {
+    FakeTransport::OffsetEngineClock(2147483648u - static_cast<std::uint32_t>(wrap_at));
+    NET_QueryLocalNetwork();
+    FakeTransport::SetNow(0);
+    ASSERT_TRUE(NET_QueryStep(QueryScheduleTest::Record, &answers));
+    EXPECT_EQ(NET_QueryNextStepDelay(), 2001);
+    for (int ms = 1; ms < 1010; ++ms) {
+        FakeTransport::SetNow(ms);
+        ASSERT_TRUE(NET_QueryStep(QueryScheduleTest::Record, &answers));
+    }
+    FakeTransport::Deliver("s1", Answer("one"));
+    FakeTransport::SetNow(1010);
+    ASSERT_TRUE(NET_QueryStep(QueryScheduleTest::Record, &answers));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].ping, 1010);
+    EXPECT_EQ(NET_QueryNextStepDelay(), 2001 - 1010);
+    int ended = -1;
+    for (int ms = 1011; ms <= 10000 && ended < 0; ++ms) {
+        FakeTransport::SetNow(ms);
+        ended = NET_QueryStep(QueryScheduleTest::Record, &answers) ? -1 : ms;
+    }
+    EXPECT_EQ(ended, 6003);
+    std::vector<int> sent;
+    for (const tamber_test::SentPacket &packet : FakeTransport::sent) {
+        sent.push_back(packet.time);
+    }
+    EXPECT_EQ(sent, (std::vector<int>{0, 2001, 4002}));
+}
+
+TEST_F(QueryScheduleTest, ClockWrapBetweenQueryAndAnswer) {
+    SearchAcrossTheWrap(1000, answers);
+}
+
+TEST_F(QueryScheduleTest, ClockWrapBeforeTheLastGivesUp) {
+    SearchAcrossTheWrap(5000, answers);
 }
 
 TEST_F(QueryScheduleTest, NothingToDoBeforeAnySearch) {

@@ -11,14 +11,15 @@
 
 namespace tamber_test {
 
-// A plain socket on 127.0.0.1 standing for a remote party.
+// A plain socket standing for a remote party: on every local address, or on one of
+// loopback's (host order).
 class RawSocket {
   public:
-    explicit RawSocket(int port = 0) {
+    explicit RawSocket(int port = 0, std::uint32_t host = INADDR_ANY) {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_addr.s_addr = htonl(host);
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         bound_ = bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
         timeval timeout = {20, 0};  // a lost datagram fails the test instead of hanging it

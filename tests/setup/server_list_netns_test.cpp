@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,12 +14,16 @@
 
 #include "../net/broadcast_route.h"
 #include "../net/peer_process.h"
+#include "../net/raw_socket.h"
 #include "../net/silent_resolver.h"
 #include "execute_game.h"
 #include "execute_game_support.h"
 #include "i_timer.h"
+#include "net_lookup.h"
 #include "net_query.h"
+#include "net_sdl.h"
 #include "server_list.h"
+#include "ts_input.h"
 
 namespace {
 
@@ -29,6 +34,44 @@ using Cells = std::vector<std::vector<std::string>>;
 std::uint32_t ticks = 5000;
 std::uint32_t Ticks() {
     return ticks;
+}
+
+// The event loop's wait on the test's clock. Before each wait, the test's check looks at
+// what the loop has drawn; once it holds (or the loop would wait for a key) the windows
+// close and the loop ends. A short wait passes at once on the test's clock; a longer one
+// (for answers, or until the next resend) ends at the first real event, and only when
+// none comes within a second does its whole time pass on the test's clock.
+std::function<bool()> wanted;
+int shown_at = -1;  // the test's clock when the check first held
+
+void WaitOnTestClock(int timeout) {
+    if (wanted()) {
+        shown_at = static_cast<int>(ticks - 5000);
+        CloseWindows();
+        return;
+    }
+    if (timeout == 0) {
+        CloseWindows();
+        return;
+    }
+    if (timeout > 50) {
+        TS_Sleep(1000);
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return;
+        }
+    }
+    ticks += static_cast<std::uint32_t>(timeout);
+}
+
+// Runs the real event loop with the list open until check() holds; the test's clock when
+// it first did, or -1 when the loop ended without it.
+int RunLoopUntil(const std::function<bool()> &check) {
+    wanted = check;
+    shown_at = -1;
+    TS_SetSleepFunction(WaitOnTestClock);
+    TS_RunEventLoop();
+    TS_SetSleepFunction(nullptr);
+    return shown_at;
 }
 
 TS_Table *ListTable() {
@@ -49,6 +92,7 @@ class ServerListNetTest : public DialogTest {
     }
 
     void TearDown() override {
+        TS_SetSleepFunction(nullptr);
         DialogTest::TearDown();
         I_SetTicksFunction(nullptr);
     }
@@ -135,31 +179,103 @@ TEST_F(ServerListNetTest, InternetServerOnAnotherPortKeepsItsPort) {
     EXPECT_STREQ(multiplayer_settings.iwad_file, "zarn2.wad");
 }
 
-// Hundreds of servers answering one broadcast at once are all listed.
-TEST_F(ServerListNetTest, EveryServerOfABurstIsListed) {
-    const int hosts = 400;  // more than the socket's own buffer holds at once
-    PeerProcess servers("servers", {"server", "--hosts", std::to_string(hosts)});
+// In the real event loop, with no key pressed: the rows of the servers that answer the
+// broadcast appear on the screen as they come.
+TEST_F(ServerListNetTest, RowsAppearInTheEventLoopWithoutAKey) {
+    PeerProcess servers("servers", {"server", "--hosts", "1", "--description", "Attic"});
+    ASSERT_TRUE(servers.ready());
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    EXPECT_GE(RunLoopUntil([] { return Shown("127.0.0.1") && Shown("127.1.0.1"); }), 0) << Screen();
+}
+
+// In the real event loop, nobody answering: after the last broadcast has been given up
+// the list says so.
+TEST_F(ServerListNetTest, EmptyNetworkShowsTheNoteInTheEventLoop) {
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    EXPECT_GE(RunLoopUntil([] { return Shown("No compatible servers found."); }), 0) << Screen();
+    EXPECT_GE(ticks - 5000, 6000u);  // three broadcasts 2001 ms apart, then 2001 ms more
+}
+
+// A thousand servers answer one broadcast within a moment (spread out, so that answers
+// keep arriving while the steps run): every answer that has arrived is handled at the
+// next wake-up, so all of them are listed long before the next broadcast (a lost wake-up
+// would leave them waiting for it, at 2051 ms).
+TEST_F(ServerListNetTest, BurstOf1000AnswersIsListedBeforeTheNextBroadcast) {
+    PeerProcess servers("servers", {"server", "--hosts", "999", "--spread", "100"});
     ASSERT_TRUE(servers.ready());
     OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
     TS_Table *table = ListTable();
+    const int listed_at = RunLoopUntil([table] { return TableCells(table).size() == 1000; });
+    ASSERT_GE(listed_at, 0);
+    EXPECT_LT(listed_at, 1000);
+    EXPECT_EQ(servers.LogLines("recv 13").size(), 1u);
+}
+
+// Closing the list during its lookups abandons those that have not begun: the name server
+// sees none of them, however long the test waits for the ones that had begun.
+TEST_F(ServerListNetTest, ClosingTheListAbandonsItsLookups) {
+    tamber_test::SilentResolver resolver;
+    ASSERT_TRUE(resolver.ready());
+    std::vector<std::string> options = {"master", "--port", "2360"};
+    for (int i = 0; i < 20; ++i) {
+        options.push_back("--server");
+        options.push_back("slow" + std::to_string(i) + ".example");
+    }
+    PeerProcess master("master", options);
+    ASSERT_TRUE(master.ready());
+    setenv("TAMBER_MASTER_SERVER", "127.0.0.1:2360", 1);
+    OpenServerListDialog(SERVER_LIST_INTERNET);
+    TS_Table *table = ListTable();
     PollAt(0, table);
     PollAt(50, table);
-    ASSERT_TRUE(servers.WaitForLog("sent 14 from", 1));
-    EXPECT_TRUE(PollUntilRows(table, hosts + 1));
-    const Cells cells = TableCells(table);
-    ASSERT_EQ(cells.size(), static_cast<std::size_t>(hosts + 1));
-    EXPECT_EQ(cells[0][1], "127.0.0.1");
-    std::set<std::string> addresses;
-    for (const std::vector<std::string> &row : cells) {
-        addresses.insert(row[1].substr(0, row[1].find(':')));
+    // Eight at once: the first eight names reach the name server while the rest wait.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (resolver.Names().size() < 8 && std::chrono::steady_clock::now() < limit) {
+        PollAt(60, table);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(addresses.size(), cells.size());
-    EXPECT_EQ(addresses.count("127.1.1.150"), 1u);  // the 400th
+    ASSERT_EQ(resolver.Names().size(), 8u);
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(TS_GetActiveWindow(), join);
+    while (NET_HostLookupsResolving() > 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(NET_HostLookupsResolving(), 0);
+    EXPECT_EQ(resolver.Names().size(), 8u);
+}
+
+// The closed list lets its socket go (nothing reads what arrives, so a flood costs
+// nothing); the next list opens another and finds the server.
+TEST_F(ServerListNetTest, ClosedListReadsNothingAndTheNextSearchesAgain) {
+    PeerProcess server("server", {"server"});
+    ASSERT_TRUE(server.ready());
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    const int port = NET_SDL_LocalPort();
+    ASSERT_NE(port, 0);
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(TS_GetActiveWindow(), join);
+    EXPECT_EQ(NET_SDL_LocalPort(), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool freed = false;
+    while (!freed && std::chrono::steady_clock::now() < limit) {
+        freed = tamber_test::RawSocket(port).bound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(freed);
+
+    OpenServerListDialog(SERVER_LIST_LOCAL_NETWORK);
+    EXPECT_NE(NET_SDL_LocalPort(), 0);
+    TS_Table *table = ListTable();
+    PollAt(0, table);
+    PollAt(50, table);
+    ASSERT_TRUE(PollUntilRows(table, 1));
+    EXPECT_EQ(TableCells(table)[0][1], "127.0.0.1");
 }
 
 // The built-in master server name waits for a name server that never answers: the
 // window takes keys meanwhile, and closing it does not wait for the lookup (nor leaks
-// it: the leak check runs when the test program ends with the lookup still running).
+// it: the leak check runs when the test program ends with the lookup perhaps still
+// running).
 TEST_F(ServerListNetTest, WindowTakesKeysWhileTheMasterNameIsLookedUp) {
     tamber_test::SilentResolver resolver;
     ASSERT_TRUE(resolver.ready());
@@ -171,12 +287,7 @@ TEST_F(ServerListNetTest, WindowTakesKeysWhileTheMasterNameIsLookedUp) {
     Press(SDL_SCANCODE_ESCAPE);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(TS_GetActiveWindow(), join);
-    EXPECT_EQ(errors, "");  // the lookup has not failed yet: it is still running
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (resolver.Queries() == 0 && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_GE(resolver.Queries(), 1);
+    EXPECT_EQ(errors, "");  // the lookup had not failed: it was still running
 }
 
 // When the lookup of the master's name fails at last, the list says that nothing was

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -210,6 +211,18 @@ TEST(MusicPackDir, EmptySettingGetsTheUserDirectoryAndReadme) {
     // The directory is written with the next save.
     M_SaveConfigFilesAs("main.cfg", "extra.cfg");
     EXPECT_EQ(ReadFile("extra.cfg"), "music_pack_path               \"" + music_pack_path + "\"\n");
+}
+
+// A README that already says it all is left as it is (its time of change stays).
+TEST(MusicPackDir, AnUpToDateReadmeIsNotWrittenAgain) {
+    setenv("TAMBER_HELP_URL", "https://help.test/", 1);
+    const fs::path readme = PrefDir() / "music-packs" / "README.txt";
+    WriteFile(readme, ReadTestData("config/music_pack_README.txt"));
+    const auto old_time = fs::file_time_type(std::chrono::hours(24 * 365));
+    fs::last_write_time(readme, old_time);
+    M_SetMusicPackDir();
+    EXPECT_EQ(fs::last_write_time(readme), old_time);
+    EXPECT_EQ(ReadFile(readme), ReadTestData("config/music_pack_README.txt"));
 }
 
 TEST(MusicPackDir, ASetDirectoryIsLeftAlone) {

@@ -294,6 +294,55 @@ TEST_F(DesktopTest, PeriodicCallbackChoosesItsNextWait) {
     EXPECT_EQ(sleeps, (std::vector<int>{40, 10, 20}));
 }
 
+// Wake-ups, as another thread pushes them when an answer arrives: one read while
+// dispatching would end no wait, so the callback runs again without one; one that ended
+// the wait is answered by the callback that follows it, and costs no second run.
+TEST_F(DesktopTest, WakeUpsAreAnsweredByTheCallback) {
+    static Uint32 wake_type;
+    wake_type = SDL_RegisterEvents(1);
+    ASSERT_NE(wake_type, static_cast<Uint32>(-1));
+    static void (*push_wake)() = [] {
+        SDL_Event event{};
+        event.type = wake_type;
+        SDL_PushEvent(&event);
+    };
+    struct Case {
+        const char *name;
+        bool during_callback;  // pushed by the first run of the callback
+        bool during_wait;      // pushed inside every wait
+        std::vector<int> waits;
+    };
+    const Case cases[] = {
+        {"none", false, false, {40, 40, 40}},
+        {"while the callback runs", true, false, {40, 40}},
+        {"while waiting", false, true, {40, 40, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        static int calls;
+        static bool push_in_callback;
+        calls = 0;
+        push_in_callback = c.during_callback;
+        sleeps.clear();
+        on_sleep = c.during_wait ? push_wake : nullptr;
+        TS_NewWindow("W");
+        TS_SetPeriodicCallback(
+            [](void *user_data) {
+                ++calls;
+                if (calls == 1 && push_in_callback) {
+                    push_wake();
+                } else if (calls == 3) {
+                    TS_CloseWindow(static_cast<TS_Window *>(user_data));
+                }
+            },
+            TS_GetActiveWindow(), 40);
+        TS_RunEventLoop();
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(sleeps, c.waits);
+        TS_SetPeriodicCallback(nullptr, nullptr, 0);
+    }
+}
+
 TEST_F(DesktopTest, LoopWithNoWindowReturnsAtOnce) {
     TS_RunEventLoop();
     EXPECT_TRUE(sleeps.empty());

@@ -1,13 +1,24 @@
 // The terminal backend on a pseudo-terminal: what typing, clicking, a joystick and
-// another thread's event do to the wait and to TS_GetChar, and where the lines the
-// program prints while the screen is up go. Each case runs in a child
-// process whose standard input and output are the pseudo-terminal's; a thread reads
-// what curses writes, and the test types by writing to the other side.
+// another thread's event do to the wait and to TS_GetChar; how cells are shown on
+// terminals of 8 colours, of none and of 256, and without UTF-8; a resize and a
+// hang-up. Each case runs in a child process whose standard input and output are the
+// pseudo-terminal's; a thread reads what curses writes, and the test types by writing
+// to the other side. What curses made of the cells is read back from its own screen.
+// Also where the lines the program prints while the screen is up go, what the idle
+// wait costs, and hover after a click.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <csignal>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,7 +28,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "headless_screen.h"
 #include "isolation.h"
 #include "textscreen.h"
 
@@ -26,15 +39,21 @@ namespace {
 // The child's side: the pseudo-terminal, its reader and the failures seen.
 class PseudoTerminal {
   public:
-    // Standard error too is the pseudo-terminal's when errors_too is set; failures are
-    // reported on the standard error the process had.
-    explicit PseudoTerminal(bool errors_too = false) {
+    // With read_output false nothing reads what is written (the pseudo-terminal's
+    // buffer holds a few screens).
+    explicit PseudoTerminal(int cols = 80, int lines = 25, bool read_output = true) {
         report_ = fdopen(dup(STDERR_FILENO), "w");
         winsize size = {};
-        size.ws_row = 25;
-        size.ws_col = 80;
+        size.ws_row = static_cast<unsigned short>(lines);
+        size.ws_col = static_cast<unsigned short>(cols);
         if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
             Fail("openpty failed");
+        }
+        dup2(slave_, STDIN_FILENO);
+        dup2(slave_, STDOUT_FILENO);
+        close(slave_);
+        if (!read_output) {
+            return;
         }
         reader_ = std::thread([this] {
             char buf[4096];
@@ -45,12 +64,34 @@ class PseudoTerminal {
             }
         });
         reader_.detach();  // it ends with the process
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
-        if (errors_too) {
-            dup2(slave_, STDERR_FILENO);
-        }
     }
+
+    // A new size, as a terminal window's resize reports it.
+    void Resize(int cols, int lines) {
+        winsize size = {};
+        size.ws_row = static_cast<unsigned short>(lines);
+        size.ws_col = static_cast<unsigned short>(cols);
+        ioctl(master_, TIOCSWINSZ, &size);
+        std::raise(SIGWINCH);
+    }
+
+    // The terminal goes away, as when its window is closed.
+    void HangUp() { close(master_); }
+
+    // Waits (5 s at most) until text has been written after position from; its position,
+    // or npos.
+    size_t WaitShownAt(const std::string &text, size_t from = 0) {
+        for (int i = 0; i < 500; ++i) {
+            if (const size_t at = Shown().find(text, from); at != std::string::npos) {
+                return at;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::string::npos;
+    }
+
+    // Waits until curses has written text.
+    bool WaitShown(const std::string &text) { return WaitShownAt(text) != std::string::npos; }
 
     void Type(const std::string &bytes) {
         if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
@@ -64,24 +105,13 @@ class PseudoTerminal {
         return shown_;
     }
 
+    // Reported on the standard error the process had, whatever it is now.
     void Expect(bool ok, const std::string &what) {
         if (!ok) {
             std::fprintf(report_, "FAILED: %s\n", what.c_str());
             std::fflush(report_);
             failed_ = true;
         }
-    }
-
-    // Waits (2 s at most) until text has been written after position from; its position,
-    // or npos.
-    size_t WaitShown(const std::string &text, size_t from = 0) {
-        for (int i = 0; i < 200; ++i) {
-            if (const size_t at = Shown().find(text, from); at != std::string::npos) {
-                return at;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::string::npos;
     }
 
     [[noreturn]] void Fail(const std::string &what) {
@@ -102,9 +132,9 @@ class PseudoTerminal {
 };
 
 // Opens the screen in the pseudo-terminal; a wait that never wakes ends the child.
-void OpenTerminalScreen(PseudoTerminal &pty) {
+void OpenTerminalScreen(PseudoTerminal &pty, const char *term = "xterm-256color") {
     alarm(20);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term, 1);
     setenv("TEXTSCREEN_BACKEND", "terminal", 1);
     pty.Expect(TS_Init() == 1, "the screen opens");
     if (TS_ScreenInTerminal() != 1) {
@@ -127,7 +157,40 @@ void KeysTextAndClicks() {
     pty.Type("\x1b[Z");
     pty.Expect(NextKey() == KC_TAB && TS_GetModifierState(TS_MOD_SHIFT) == 1, "Shift+Tab");
     pty.Type("\x1b");
-    pty.Expect(NextKey() == KC_ESCAPE, "Escape alone");
+    pty.Expect(NextKey() == KC_ESCAPE && TS_GetModifierState(TS_MOD_ALT) == 0, "Escape alone");
+    pty.Type("a");
+    pty.Expect(NextKey() == 'a' && TS_GetModifierState(TS_MOD_ALT) == 0, "a letter after a late Escape");
+
+    // Escape with a character right behind it, as a terminal sends Alt+key; control
+    // characters (those the terminal's driver leaves to the program).
+    struct {
+        const char *typed;
+        KeyCode key;
+        int shift, ctrl, alt;
+        const char *what;
+    } const modified_keys[] = {
+        {"\x1b"
+         "a",
+         'a', 0, 0, 1, "Alt+A"},
+        {"\x1b"
+         "A",
+         'a', 1, 0, 1, "Alt+Shift+A"},
+        {"\x1b"
+         "1",
+         '1', 0, 0, 1, "Alt+1"},
+        {"\x01", 'a', 0, 1, 0, "Ctrl+A"},
+        {"\x17", 'w', 0, 1, 0, "Ctrl+W"},
+        {"\x1b\x05", 'e', 0, 1, 1, "Ctrl+Alt+E"},
+        {"q", 'q', 0, 0, 0, "no modifier is left held"},
+    };
+    for (const auto &c : modified_keys) {
+        pty.Type(c.typed);
+        pty.Expect(NextKey() == c.key && TS_GetModifierState(TS_MOD_SHIFT) == c.shift &&
+                       TS_GetModifierState(TS_MOD_CTRL) == c.ctrl && TS_GetModifierState(TS_MOD_ALT) == c.alt,
+                   c.what);
+    }
+    pty.Type("\x1b\x1b");
+    pty.Expect(NextKey() == KC_ESCAPE && NextKey() == KC_ESCAPE, "two Escapes are two");
 
     TS_SetInputMode(TS_INPUT_RAW);
     pty.Type("Q");
@@ -159,6 +222,16 @@ void KeysTextAndClicks() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     pty.Expect(pty.Shown().find("\xe2\x96\x92") != std::string::npos, "glyph 0xB1 drawn as U+2592");
+
+    // A byte that is no character (curses takes it and reports nothing) is no end of
+    // the terminal: the program is still here after waiting.
+    std::thread typist([&pty] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the wait
+        pty.Type("\xff");
+    });
+    TS_Sleep(400);
+    typist.join();
+    pty.Expect(TS_GetChar() == -1, "a stray byte is no key");
 
     TS_Shutdown();
     pty.Finish();
@@ -221,6 +294,216 @@ void JoystickEvents() {
     pty.Finish();
 }
 
+// What curses holds for terminal cell (x, y): the character, its attributes and colours.
+struct ShownCell {
+    wchar_t ch;
+    attr_t attrs;
+    int fg, bg;
+};
+
+ShownCell CursesCell(int x, int y) {
+    cchar_t cc;
+    mvin_wch(y, x, &cc);
+    wchar_t text[CCHARW_MAX] = {};
+    attr_t attrs = 0;
+    short pair = 0;
+    getcchar(&cc, text, &attrs, &pair, nullptr);
+    int fg = -1, bg = -1;
+    if (has_colors()) {
+        extended_pair_content(pair, &fg, &bg);
+    }
+    return {text[0], attrs & (A_BOLD | A_REVERSE | A_ALTCHARSET), fg, bg};
+}
+
+void PutCell(int x, int y, unsigned char glyph, unsigned char attr) {
+    unsigned char *cell = TS_GetScreenData() + (y * TS_SCREEN_W + x) * 2;
+    cell[0] = glyph;
+    cell[1] = attr;
+}
+
+struct StyleCase {
+    const char *what;
+    unsigned char attr;
+    attr_t attrs;
+    int fg, bg;  // -1 on a terminal without colours
+};
+
+constexpr int GREY_ON_RAMP = 232 + 16;  // (168, 168, 168)
+
+// Cells as the program draws them: its own palette, a window's text, the focused item
+// (bright white on grey), the hover (cyan), the title bar (black on grey), a shadow.
+// clang-format off
+const struct {
+    const char *term;
+    std::vector<StyleCase> cases;
+} STYLE_CASES[] = {
+    {"xterm", {
+        {"window text: bright is bold", 0x1F, A_BOLD, COLOR_WHITE, COLOR_BLUE},
+        {"the focus: black on white, not white on white", 0x7F, 0, COLOR_BLACK, COLOR_WHITE},
+        {"hover: the orange is yellow", 0x3F, A_BOLD, COLOR_WHITE, COLOR_YELLOW},
+        {"title bar", 0x70, 0, COLOR_BLACK, COLOR_WHITE},
+        {"an inactive window's text", 0x0F, A_BOLD, COLOR_WHITE, COLOR_BLACK},
+        {"a shadow: dark grey is bold black", 0x08, A_BOLD, COLOR_BLACK, COLOR_BLACK},
+    }},
+    {"linux", {
+        {"window text", 0x1F, A_BOLD, COLOR_WHITE, COLOR_BLUE},
+        {"the focus", 0x7F, 0, COLOR_BLACK, COLOR_WHITE},
+    }},
+    {"screen", {
+        {"window text", 0x1F, A_BOLD, COLOR_WHITE, COLOR_BLUE},
+        {"the focus", 0x7F, 0, COLOR_BLACK, COLOR_WHITE},
+    }},
+    {"vt100", {
+        {"window text", 0x1F, 0, -1, -1},
+        {"the focus is reversed", 0x7F, A_REVERSE, -1, -1},
+        {"hover is reversed", 0x3F, A_REVERSE, -1, -1},
+        {"title bar is reversed", 0x70, A_REVERSE, -1, -1},
+        {"an inactive window", 0x0F, 0, -1, -1},
+    }},
+    {"xterm-256color", {
+        {"window text: the dark blue", 0x1F, 0, 231, 16 + 1},
+        {"the focus: grey from the grey ramp", 0x7F, 0, 231, GREY_ON_RAMP},
+        {"dark grey from the grey ramp", 0x08, 0, 232 + 8, 16},
+    }},
+};
+// clang-format on
+
+// Each case's cell on the terminal type, with the program's palette.
+void CellStyles(size_t term_index) {
+    PseudoTerminal pty;
+    const auto &term = STYLE_CASES[term_index];
+    OpenTerminalScreen(pty, term.term);
+    TS_SetColor(TS_COLOR_BLUE, 4, 20, 64);
+    TS_SetColor(TS_COLOR_CYAN, 220, 153, 0);
+    for (size_t i = 0; i < term.cases.size(); ++i) {
+        PutCell(static_cast<int>(i), 0, 'x', term.cases[i].attr);
+    }
+    TS_UpdateScreen();
+    for (size_t i = 0; i < term.cases.size(); ++i) {
+        const StyleCase &c = term.cases[i];
+        const ShownCell shown = CursesCell(static_cast<int>(i), 0);
+        const std::string what = std::string(term.term) + ": " + c.what;
+        pty.Expect(shown.ch == 'x', what + ": the character");
+        pty.Expect(shown.attrs == c.attrs, what + ": attributes " + std::to_string(shown.attrs));
+        pty.Expect(shown.fg == c.fg && shown.bg == c.bg,
+                   what + ": colours " + std::to_string(shown.fg) + " on " + std::to_string(shown.bg));
+    }
+    TS_Shutdown();
+    pty.Finish();
+}
+
+// A blinking cell shows its character in one phase and only its background in the other.
+void BlinkingCell() {
+    PseudoTerminal pty;
+    OpenTerminalScreen(pty);
+    tamber_test::FakeTicks ticks(250);  // a visible phase
+    PutCell(3, 2, 'B', 0x9E);
+    TS_UpdateScreen();
+    const ShownCell visible = CursesCell(3, 2);
+    ticks.Advance(250);
+    TS_UpdateScreen();
+    const ShownCell hidden = CursesCell(3, 2);
+    pty.Expect(visible.ch == 'B', "shown in the visible phase");
+    pty.Expect(hidden.ch == ' ', "hidden in the other");
+    pty.Expect(hidden.bg == visible.bg, "on the same background");
+    TS_Shutdown();
+    pty.Finish();
+}
+
+// Without UTF-8 every glyph goes out as ASCII or a line-drawing character.
+void NoUtf8() {
+    PseudoTerminal pty;
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", "C", 1);
+    OpenTerminalScreen(pty, "xterm");
+    for (int g = 0; g < 256; ++g) {
+        PutCell(g % TS_SCREEN_W, g / TS_SCREEN_W, static_cast<unsigned char>(g), 0x17);
+    }
+    PutCell(0, 10, 'E', 0x17);
+    PutCell(1, 10, 'N', 0x17);
+    PutCell(2, 10, 'D', 0x17);
+    TS_UpdateScreen();
+    pty.Expect(pty.WaitShown("END"), "the screen is written");
+    const std::string shown = pty.Shown();
+    pty.Expect(std::none_of(shown.begin(), shown.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+               "no byte above ASCII");
+    pty.Expect(CursesCell(0xC4 % TS_SCREEN_W, 0xC4 / TS_SCREEN_W).attrs & A_ALTCHARSET,
+               "a frame line is a line");
+    pty.Expect(CursesCell(0x82 % TS_SCREEN_W, 0x82 / TS_SCREEN_W).ch == 'e', "e acute is e");
+    TS_Shutdown();
+    pty.Finish();
+}
+
+// A terminal that gets wider: the screen moves to the new centre, and the columns it
+// left are blank.
+void WiderTerminal() {
+    PseudoTerminal pty(80, 25);
+    OpenTerminalScreen(pty);
+    for (int y = 0; y < TS_SCREEN_H; ++y) {
+        for (int x = 0; x < TS_SCREEN_W; ++x) {
+            PutCell(x, y, '#', 0x17);
+        }
+    }
+    TS_UpdateScreen();
+    pty.Resize(100, 25);
+    pty.Expect(NextKey() == 0, "the resize asks for a redraw");
+    TS_UpdateScreen();
+    pty.Expect(CursesCell(10, 0).ch == '#' && CursesCell(89, 24).ch == '#', "the screen in the middle");
+    for (int x : {0, 9, 90, 99}) {
+        pty.Expect(CursesCell(x, 12).ch == ' ', "column " + std::to_string(x) + " blank");
+    }
+    TS_Shutdown();
+    pty.Finish();
+}
+
+// With SIGHUP ignored, the terminal going away still ends the program, as SIGHUP would.
+void HangUpWithSighupIgnored() {
+    std::signal(SIGHUP, SIG_IGN);
+    PseudoTerminal pty(80, 25, false);
+    OpenTerminalScreen(pty);
+    TS_UpdateScreen();
+    pty.HangUp();
+    for (;;) {  // a loop that spins instead would meet the alarm
+        TS_Sleep(0);
+        TS_GetChar();
+    }
+}
+
+// Without a graphical session the terminal opens without SDL's video ever starting; an
+// unknown terminal type is named.
+void NoVideoWithoutADisplay() {
+    PseudoTerminal pty;
+    unsetenv("TEXTSCREEN_BACKEND");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("XDG_RUNTIME_DIR");  // SDL's Wayland video would complain of it
+    setenv("TERM", "xterm", 1);
+    // What is written to standard error meanwhile, in a pipe.
+    int errors[2];
+    pty.Expect(pipe2(errors, O_NONBLOCK) == 0, "pipe");
+    const int saved_stderr = dup(STDERR_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    const bool opened = TS_Init() == 1 && TS_ScreenInTerminal() == 1;
+    dup2(saved_stderr, STDERR_FILENO);
+    char buf[256];
+    const ssize_t n = read(errors[0], buf, sizeof(buf) - 1);
+    pty.Expect(opened, "the terminal is chosen");
+    pty.Expect(n <= 0, "nothing printed: " + std::string(buf, n > 0 ? static_cast<size_t>(n) : 0));
+    TS_Shutdown();
+    pty.Finish();
+}
+
+void UnknownTerminalType() {
+    PseudoTerminal pty;
+    setenv("TERM", "no-such-terminal", 1);
+    setenv("TEXTSCREEN_BACKEND", "terminal", 1);
+    pty.Expect(TS_Init() == 0, "no screen");
+    pty.Finish();
+}
+
 // The terminal's screen switched off (curses' last words before giving the terminal back).
 constexpr char LEAVE_SCREEN[] = "\x1b[?1049l";
 
@@ -228,7 +511,8 @@ constexpr char LEAVE_SCREEN[] = "\x1b[?1049l";
 // handed over (as when a game starts): standard output and error, in the order written.
 // Kept again once the screen is back, they show when it closes.
 void KeptWhileUp() {
-    PseudoTerminal pty(true);
+    PseudoTerminal pty;
+    dup2(STDOUT_FILENO, STDERR_FILENO);
     OpenTerminalScreen(pty);
     TS_UpdateScreen();
     std::printf("first, on standard output\n");
@@ -236,11 +520,11 @@ void KeptWhileUp() {
     std::fprintf(stderr, "second, on standard error\n");
     std::printf("third, on standard output\n");  // left in the stream's buffer
     TS_SuspendScreen();
-    const size_t released = pty.WaitShown(LEAVE_SCREEN);
+    const size_t released = pty.WaitShownAt(LEAVE_SCREEN);
     pty.Expect(released != std::string::npos, "the screen is released");
-    const size_t first = pty.WaitShown("first, on standard output", released);
-    const size_t second = pty.WaitShown("second, on standard error", released);
-    const size_t third = pty.WaitShown("third, on standard output", released);
+    const size_t first = pty.WaitShownAt("first, on standard output", released);
+    const size_t second = pty.WaitShownAt("second, on standard error", released);
+    const size_t third = pty.WaitShownAt("third, on standard output", released);
     pty.Expect(first != std::string::npos && second != std::string::npos && third != std::string::npos,
                "every line is shown after the release");
     pty.Expect(first < second && second < third, "in the order printed");
@@ -248,7 +532,8 @@ void KeptWhileUp() {
 
     std::printf("while handed over\n");
     std::fflush(stdout);
-    pty.Expect(pty.WaitShown("while handed over", third) != std::string::npos, "not kept while handed over");
+    pty.Expect(pty.WaitShownAt("while handed over", third) != std::string::npos,
+               "not kept while handed over");
 
     TS_ResumeScreen();
     TS_UpdateScreen();
@@ -256,7 +541,7 @@ void KeptWhileUp() {
     std::fflush(stdout);
     TS_Shutdown();
     const size_t closed = pty.Shown().rfind(LEAVE_SCREEN);
-    const size_t fourth = pty.WaitShown("fourth, once back", third);
+    const size_t fourth = pty.WaitShownAt("fourth, once back", third);
     pty.Expect(fourth != std::string::npos && fourth > closed, "kept again once back, shown at the end");
     pty.Finish();
 }
@@ -367,6 +652,42 @@ TEST(TerminalBackendDeathTest, EventFromAnotherThreadEndsTheWait) {
     EXPECT_EXIT(EventFromAnotherThread(), testing::ExitedWithCode(0), "");
 }
 
+TEST(TerminalBackendDeathTest, JoystickEventsEndTheWaitAndReachTheHook) {
+    EXPECT_EXIT(JoystickEvents(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, CellStylesOnEachTerminalType) {
+    for (size_t i = 0; i < std::size(STYLE_CASES); ++i) {
+        SCOPED_TRACE(STYLE_CASES[i].term);
+        EXPECT_EXIT(CellStyles(i), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(TerminalBackendDeathTest, BlinkingCellHidesItsCharacterInTurn) {
+    EXPECT_EXIT(BlinkingCell(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, WithoutUtf8OnlyAsciiIsWritten) {
+    EXPECT_EXIT(NoUtf8(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, AWiderTerminalIsRedrawnCentred) {
+    EXPECT_EXIT(WiderTerminal(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, HangUpEndsTheProgramWithSighupIgnored) {
+    EXPECT_EXIT(HangUpWithSighupIgnored(), testing::KilledBySignal(SIGHUP), "");
+}
+
+TEST(TerminalBackendDeathTest, NoVideoWithoutADisplay) {
+    EXPECT_EXIT(NoVideoWithoutADisplay(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, UnknownTerminalTypeIsNamed) {
+    EXPECT_EXIT(UnknownTerminalType(), testing::ExitedWithCode(0),
+                "Unknown terminal type \"no-such-terminal\"\\.");
+}
+
 TEST(TerminalBackendDeathTest, LinesPrintedWhileUpAreShownOnceReleased) {
     EXPECT_EXIT(KeptWhileUp(), testing::ExitedWithCode(0), "");
 }
@@ -381,10 +702,6 @@ TEST(TerminalBackendDeathTest, IdleWaitBlocksWithoutControllers) {
 
 TEST(TerminalBackendDeathTest, NoHoverAfterAKey) {
     EXPECT_EXIT(NoHoverAfterAKey(), testing::ExitedWithCode(0), "");
-}
-
-TEST(TerminalBackendDeathTest, JoystickEventsEndTheWaitAndReachTheHook) {
-    EXPECT_EXIT(JoystickEvents(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

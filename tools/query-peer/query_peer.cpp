@@ -3,15 +3,19 @@
 //   query-peer server [--port N]... [--version T] [--state N] [--players N]
 //              [--max-players N] [--mode N] [--mission N] [--description T]
 //              [--control-description N] [--protocol NAME]... [--no-protocol-list]
-//              [--repeat N] [--hosts N] [common options]
-//   query-peer master [--port N] [--server ADDRESS]... [--unsolicited] [common options]
+//              [--repeat N] [--hosts N] [--spread US] [common options]
+//   query-peer master [--port N] [--server ADDRESS]... [--listed N] [--unsolicited]
+//              [common options]
 //   common: [--silent N] [--malformed KIND]... [--hold] [--log FILE]
 //
 // A server answers each query (type 13) with a type-14 answer built from its options;
-// a master answers each list query (type 2) with a type-3 list of its --server
-// addresses and ignores type 11. --silent N ignores the first N queries. Each
+// a master answers each list query (type 2) with its --server addresses, then N more
+// (127.1.0.1:2342, 127.1.0.2:2342, ... as for --hosts) for --listed N, as type-3 lists of
+// at most 1500 bytes each (as many datagrams as that takes), and ignores type 11. --silent N ignores the
+// first N queries. Each
 // --hosts N makes a server stand for N more servers at once: each query is also answered
-// from N loopback addresses 127.1.0.1, 127.1.0.2, ... (any port). Each
+// from N loopback addresses 127.1.0.1, 127.1.0.2, ... (any port), one every US
+// microseconds with --spread US (else all at once). Each
 // --malformed KIND sends a broken datagram before every proper answer (server: empty,
 // short-type, wrong-type, truncated, no-description, no-nul, oversized; master:
 // wrong-type, no-nul). --unsolicited makes the master also send a server answer from a
@@ -54,7 +58,9 @@ struct Options {
     bool protocol_list = true;
     int repeat = 1;
     int hosts = 0;
+    int spread_us = 0;
     std::vector<std::string> servers;
+    int listed = 0;
     bool unsolicited = false;
     int silent = 0;
     std::vector<std::string> malformed;
@@ -131,8 +137,12 @@ Options Parse(int argc, char **argv) {
             options.repeat = ToInt(value());
         } else if (name == "--hosts") {
             options.hosts = ToInt(value());
+        } else if (name == "--spread") {
+            options.spread_us = ToInt(value());
         } else if (name == "--server") {
             options.servers.push_back(value());
+        } else if (name == "--listed") {
+            options.listed = ToInt(value());
         } else if (name == "--unsolicited") {
             options.unsolicited = true;
         } else if (name == "--silent") {
@@ -203,13 +213,34 @@ std::string ServerAnswer(const Options &o) {
     return d.Bytes();
 }
 
-std::string MasterAnswer(const Options &o) {
+// The i-th further host of --hosts and --listed: 127.1.0.1, 127.1.0.2, ..., 127.1.0.250,
+// 127.1.1.1, ...
+std::uint32_t HostAddress(int i) {
+    return 0x7f010000u + static_cast<std::uint32_t>((i / 250) << 8) + static_cast<std::uint32_t>(i % 250 + 1);
+}
+
+// The list in datagrams of at most 1500 bytes (a longer name goes alone).
+std::vector<std::string> MasterAnswer(const Options &o) {
+    constexpr std::size_t MAX_DATAGRAM = 1500;
+    std::vector<std::string> names = o.servers;
+    for (int i = 0; i < o.listed; ++i) {
+        const std::uint32_t host = HostAddress(i);
+        names.push_back(std::to_string(host >> 24) + "." + std::to_string((host >> 16) & 0xFF) + "." +
+                        std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF) + ":2342");
+    }
+    std::vector<std::string> datagrams;
     Datagram d;
     d.U16(MASTER_RESPONSE);
-    for (const std::string &server : o.servers) {
-        d.Text(server);
+    for (const std::string &name : names) {
+        if (d.Bytes().size() > 2 && d.Bytes().size() + name.size() + 1 > MAX_DATAGRAM) {
+            datagrams.push_back(d.Bytes());
+            d = Datagram();
+            d.U16(MASTER_RESPONSE);
+        }
+        d.Text(name);
     }
-    return d.Bytes();
+    datagrams.push_back(d.Bytes());
+    return datagrams;
 }
 
 std::string Malformed(const Options &o, const std::string &kind) {
@@ -296,11 +327,6 @@ int OpenSocket(int port, std::uint32_t host = INADDR_ANY) {
         std::exit(1);
     }
     return fd;
-}
-
-// The i-th further host of --hosts: 127.1.0.1, 127.1.0.2, ..., 127.1.0.250, 127.1.1.1, ...
-std::uint32_t HostAddress(int i) {
-    return 0x7f010000u + static_cast<std::uint32_t>((i / 250) << 8) + static_cast<std::uint32_t>(i % 250 + 1);
 }
 
 int LocalPort(int fd) {
@@ -427,6 +453,9 @@ int main(int argc, char **argv) {
                 }
                 const std::string answer = ServerAnswer(options);
                 for (int host : hosts) {
+                    if (options.spread_us > 0) {
+                        usleep(static_cast<useconds_t>(options.spread_us));
+                    }
                     sendto(host, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr *>(&from),
                            sizeof(from));
                 }
@@ -437,7 +466,9 @@ int main(int argc, char **argv) {
                 if (stranger >= 0) {
                     Send(stranger, from, ServerAnswer(options), "unsolicited 14");
                 }
-                Send(fd, from, MasterAnswer(options), "3");
+                for (const std::string &list : MasterAnswer(options)) {
+                    Send(fd, from, list, "3");
+                }
             }
         }
     }
