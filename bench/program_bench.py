@@ -23,13 +23,14 @@ Usage: program_bench.py BUILD_DIR (a Release build with TAMBER_BENCH=ON).
 
 import os
 import shutil
-import signal
 import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from bench_process import cpu_and_wakeups, stop
 
 # Each figure is the median of several runs taken in turns with its floor, so that a
 # change in the machine's load falls on both alike.
@@ -116,19 +117,7 @@ class Process:
     def figures(self):
         """CPU ns and voluntary context switches (both over every thread), minor page faults,
         presents and wake-ups."""
-        cpu_ns = 0
-        switches = 0
-        task_dir = "/proc/%d/task" % self.pid
-        for task in os.listdir(task_dir):
-            try:
-                with open(os.path.join(task_dir, task, "schedstat")) as f:
-                    cpu_ns += int(f.read().split()[0])
-                with open(os.path.join(task_dir, task, "status")) as f:
-                    for line in f:
-                        if line.startswith("voluntary_ctxt_switches:"):
-                            switches += int(line.split()[1])
-            except FileNotFoundError:
-                pass  # a thread that ended meanwhile
+        cpu_ns, switches = cpu_and_wakeups(self.pid)
         with open("/proc/%d/stat" % self.pid) as f:
             stat = f.read().rsplit(")", 1)[1].split()
         presents, _, wakeups = self.probe()
@@ -150,13 +139,7 @@ class Process:
         return wid
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
 
 
 def keys(names):

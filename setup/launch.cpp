@@ -33,6 +33,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "ts_desktop.h"
+#include "ts_screen.h"
 #include "ts_window.h"
 #include "ts_window_action.h"
 
@@ -287,9 +288,12 @@ bool LAUNCH_Start(LaunchContext &context) {
     }
     if (startable) {
         const std::string game = GamePath();
+        // The game has the terminal to itself while it runs; LAUNCH_Wait takes it back.
+        TS_SuspendScreen();
         const StartedProgram started = I_StartProgram(game, M_StringJoin("@", context.path));
         if (started.error != 0) {
             std::fprintf(stderr, "Failed to start %s: %s\n", game.c_str(), std::strerror(started.error));
+            TS_ResumeScreen();
             TS_MessageBox(nullptr, "Failed to start the game\n%s\n%s", game.c_str(),
                           std::strerror(started.error));
             startable = false;
@@ -304,6 +308,7 @@ bool LAUNCH_Start(LaunchContext &context) {
 
 int LAUNCH_Wait(std::unique_ptr<LaunchContext> context) {
     const int status = I_WaitProgram(context->process);
+    TS_ResumeScreen();
     RemoveResponseFile(*context);
     return status;
 }

@@ -62,6 +62,9 @@ bool AskedFor(std::initializer_list<const char *> spellings) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Each line goes out as it is printed, also into a pipe or a file (or what the terminal
+    // screen keeps while it is up), so that standard output and error keep their order.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     I_InstallNewHandler();
     M_InitArgs(argc, argv);
 

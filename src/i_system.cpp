@@ -67,6 +67,7 @@ void I_InstallNewHandler() {
 }
 
 void I_AssertFailed(const char *text, const char *file, int line) {
+    TS_RestoreTerminal();
     std::fprintf(stderr, "Assertion failed: %s (%s:%d)\n", text, file, line);
     std::fflush(stderr);
     std::abort();

@@ -23,10 +23,15 @@ struct TS_Backend {
     // What has the focus, from the next present on.
     void (*set_focus)(const TS_ScreenFocus &focus);
     void (*set_title)(const char *title);
-    // The mouse position in cells, within the screen.
+    // The mouse position in cells, within the screen; (-1, -1) while the pointer is over
+    // no cell (a terminal before the first click and after each key).
     void (*mouse_position)(int *x, int *y);
     // Gives the user's terminal back at once, before a fatal message is printed.
     void (*release)();
+    // Hands the screen over to a program that runs meanwhile (a game): a terminal as the
+    // user had it, nothing drawn until resume, which takes it back for a whole repaint.
+    void (*suspend)();
+    void (*resume)();
 
     // The backend's next own input as TS_GetChar reports it (-1 none, 0 redraw, else a
     // KeyCode).
@@ -37,6 +42,10 @@ struct TS_Backend {
     // 1 when the modifier (TS_MOD_SHIFT, TS_MOD_CTRL, TS_MOD_ALT) is held.
     int (*modifier_state)(int which);
 };
+
+// SDL offers no descriptor to wait on for controllers: while one is attached, waits last at
+// most this long so that it is read in time (50 times a second).
+constexpr int TS_CONTROLLER_READ_PERIOD_MS = 20;
 
 // The backend of the open screen; null while the screen is closed.
 const TS_Backend *TS_CurrentBackend();

@@ -13,13 +13,13 @@
 #include <iterator>
 #include <vector>
 
+#include "ts_backend.h"
 #include "ts_screen.h"
 
 namespace {
 
-// While a controller is open, the wait lasts at most this long (at most 50 wake-ups a
-// second): SDL's wait does not see the controllers' input while their events are off.
-constexpr int GAMEPAD_READ_PERIOD_MS = 20;
+// While a controller is open, the wait lasts at most TS_CONTROLLER_READ_PERIOD_MS: SDL's
+// wait does not see the controllers' input while their events are off.
 constexpr int STICK_DEAD_ZONE = 16384;  // half way
 // A held control repeats REPEAT_DELAY_MS after the press, then every
 // REPEAT_FIRST_INTERVAL_MS, shortening steadily to REPEAT_FASTEST_INTERVAL_MS once it
@@ -289,7 +289,7 @@ int TS_GamepadWaitLimit(int timeout, bool hooked) {
     if (!ReadingGamepads(hooked) || gamepads.open.empty()) {
         return timeout;
     }
-    return timeout == 0 ? GAMEPAD_READ_PERIOD_MS : std::min(timeout, GAMEPAD_READ_PERIOD_MS);
+    return timeout == 0 ? TS_CONTROLLER_READ_PERIOD_MS : std::min(timeout, TS_CONTROLLER_READ_PERIOD_MS);
 }
 
 bool TS_PauseGamepadEvents(bool hooked) {

@@ -294,6 +294,11 @@ KeyCode TranslateEvent(SDL_Event &event) {
             return TextInput(event.text);
         case SDL_MOUSEMOTION:
             return MouseMotion();
+        case SDL_WINDOWEVENT:
+            // A new window size moves the centred screen under a pointer that stays put.
+            return event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ? MouseMotion() : -1;
+        case SDL_KEYMAPCHANGED:
+            return 0;  // the keys' names follow the layout: a redraw is due
         case SDL_MOUSEBUTTONDOWN:
             return MouseButton(event.button);
         case SDL_MOUSEWHEEL:

@@ -27,8 +27,9 @@ enum TS_ModifierKey {
 // While a hook is installed, game controllers are left to it: their buttons give no keys.
 typedef int (*TS_SDLEventCallbackFunc)(SDL_Event *event, void *user_data);
 
-// The next input: -1 when nothing is pending, 0 when the mouse moved to another cell
-// (a redraw is due), otherwise a KeyCode. Never blocks. Closing the window gives
+// The next input: -1 when nothing is pending, 0 when the picture needs drawing again (the
+// pointer is over another cell, also after a window resize; the keyboard layout changed,
+// and with it the keys' names), otherwise a KeyCode. Never blocks. Closing the window gives
 // KC_ESCAPE. The buttons of attached game controllers give keys too: D-pad and left
 // stick the arrows, A Enter, B Escape, X Backspace, Y F2, Start F10, Back F1, the
 // shoulder buttons Page Up and Page Down (arrows and shoulders repeat while held,

@@ -477,6 +477,8 @@ const TS_Backend ts_sdl_backend = {
     .set_title = SdlSetTitle,
     .mouse_position = SdlMousePosition,
     .release = nullptr,  // the window may stay while a fatal message is shown
+    .suspend = nullptr,  // the window stays while a game runs beside it
+    .resume = nullptr,
     .read_key = nullptr,
     .wait = nullptr,
     .modifier_state = nullptr,
@@ -595,6 +597,18 @@ int TS_ScreenInTerminal() {
 void TS_RestoreTerminal() {
     if (backend != nullptr && backend->release != nullptr) {
         backend->release();
+    }
+}
+
+void TS_SuspendScreen() {
+    if (backend != nullptr && backend->suspend != nullptr) {
+        backend->suspend();
+    }
+}
+
+void TS_ResumeScreen() {
+    if (backend != nullptr && backend->resume != nullptr) {
+        backend->resume();
     }
 }
 

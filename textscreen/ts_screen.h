@@ -73,6 +73,13 @@ int TS_HaveGraphicalSession();
 // message printed next stays readable; nothing for the SDL window.
 void TS_RestoreTerminal();
 
+// Around another program that uses the terminal (a game started from the screen): a
+// terminal the screen is shown in is given back as the user had it, with the lines this
+// program printed meanwhile, until TS_ResumeScreen takes it back and the next update
+// repaints it whole. Nothing for the SDL window, or while the screen is closed.
+void TS_SuspendScreen();
+void TS_ResumeScreen();
+
 // Sets palette entry index (0-15) to (r, g, b); shows from the next screen update on.
 void TS_SetColor(int index, Uint8 r, Uint8 g, Uint8 b);
 
@@ -92,7 +99,9 @@ void TS_SetScreenFocus(const TS_ScreenFocus &focus);
 // TS_UpdateScreenArea over the whole screen.
 void TS_UpdateScreen();
 
-// The mouse position in cells, clamped to the screen.
+// The mouse position in cells, clamped to the screen; (-1, -1) while the pointer is over
+// no cell (in a terminal, which reports clicks but no motion: before the first click and
+// from the next key on).
 void TS_GetMousePosition(int *x, int *y);
 
 // Sets the SDL window's title; does nothing while no window exists (also in a terminal).

@@ -6,6 +6,8 @@
 //               feeds (a byte may be stale: at worst the loop goes round once more)
 //   ReadKey   - one curses input, translated to a KeyCode
 //   Close     - everything undone (also at exit); Release alone on a signal or fatal error
+//   HandOver  - Release while another program (a game) has the terminal; TakeBack after it
+// While the screen is up, what the program prints is kept and shown once it is released.
 #include "ts_terminal.h"
 
 #define NCURSES_WIDECHAR 1
@@ -27,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "ts_kept_output.h"
 #include "ts_screen.h"
 #include "ts_terminal_ascii.h"
 #include "ts_terminal_view.h"
@@ -36,9 +39,6 @@ namespace {
 
 // Escape alone is told from the start of a key's sequence after this long.
 constexpr int ESCAPE_DELAY_MS = 25;
-// While SDL's joystick subsystem runs, its devices are read this often (SDL offers no
-// descriptor to wait on); otherwise the wait blocks until input or a wake-up comes.
-constexpr int JOYSTICK_PUMP_MS = 50;
 
 constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
@@ -111,6 +111,8 @@ struct RawInput {
 
 struct Terminal {
     SCREEN *screen = nullptr;
+    std::FILE *output = nullptr;  // the terminal, for curses alone while the output is kept
+    bool handed_over = false;     // another program has the terminal: nothing is drawn
     std::string previous_ctype;
     int wake_pipe[2] = {-1, -1};
     struct sigaction previous_actions[std::size(ENDING_SIGNALS)] = {};
@@ -130,14 +132,14 @@ struct Terminal {
     int drawn_cols = -1;
     TS_TerminalView view;  // what the last present showed
     TS_ScreenFocus focus;
-    int mouse_x = 0;
-    int mouse_y = 0;
+    int mouse_x = -1;  // the last click's cell; -1: over none
+    int mouse_y = -1;
     int modifiers = 0;
 };
 
 Terminal terminal;
 
-void Release();
+void GiveBack();
 void Close();
 
 int Distance(SDL_Color a, SDL_Color b) {
@@ -204,7 +206,7 @@ void ClosePipe() {
 void RestoreAndResignal(int sig) {
     // Curses' own handler does the same: the program is then waiting for input (or for a
     // game it started), not inside curses.
-    Release();
+    GiveBack();
     std::signal(sig, SIG_DFL);
     std::raise(sig);  // delivered with the default action once this handler returns
 }
@@ -490,10 +492,19 @@ bool Open() {
     if (pipe2(terminal.wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         return false;
     }
+    const int output_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    terminal.output = output_fd >= 0 ? fdopen(output_fd, "w") : nullptr;
+    if (terminal.output == nullptr) {
+        if (output_fd >= 0) {
+            close(output_fd);
+        }
+        ClosePipe();
+        return false;
+    }
     UseUserLocale();
     // Before curses starts, so that it leaves these signals to us.
     InstallSignalHandlers();
-    terminal.screen = newterm(nullptr, stdout, stdin);
+    terminal.screen = newterm(nullptr, terminal.output, stdin);
     if (terminal.screen == nullptr) {
         const char *type = std::getenv("TERM");
         if (type == nullptr || *type == '\0') {
@@ -514,6 +525,8 @@ bool Open() {
     if (terminal.screen == nullptr) {
         RemoveSignalHandlers();
         std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
+        std::fclose(terminal.output);
+        terminal.output = nullptr;
         ClosePipe();
         return false;
     }
@@ -550,17 +563,47 @@ bool Open() {
     terminal.drawn_lines = terminal.drawn_cols = -1;
     terminal.view = {};
     terminal.focus = {};
-    terminal.mouse_x = terminal.mouse_y = 0;
+    terminal.mouse_x = terminal.mouse_y = -1;
     terminal.modifiers = 0;
     terminal.lookahead.reset();
+    terminal.handed_over = false;
     ResetPairs();
+    // Without a store the lines simply go to the terminal, as before the screen was up.
+    TS_KeepOutput();
     return true;
 }
 
-void Release() {
+// The terminal as the user had it, then what the program printed meanwhile. No C streams:
+// a signal handler calls it too.
+void GiveBack() {
     if (terminal.screen != nullptr && !isendwin()) {
         endwin();
     }
+    TS_ReplayKeptOutput();
+}
+
+void Release() {
+    // What the streams still hold was printed before the release.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    GiveBack();
+}
+
+void HandOver() {
+    if (terminal.screen == nullptr || terminal.handed_over) {
+        return;
+    }
+    Release();
+    terminal.handed_over = true;
+}
+
+void TakeBack() {
+    if (terminal.screen == nullptr || !terminal.handed_over) {
+        return;
+    }
+    terminal.handed_over = false;
+    TS_KeepOutput();
+    terminal.drawn_lines = -1;  // the other program drew over it all: the next present repaints
 }
 
 void Close() {
@@ -572,6 +615,8 @@ void Close() {
     Release();
     delscreen(terminal.screen);
     terminal.screen = nullptr;
+    std::fclose(terminal.output);
+    terminal.output = nullptr;
     RemoveSignalHandlers();
     std::setlocale(LC_CTYPE, terminal.previous_ctype.c_str());
     ClosePipe();
@@ -629,7 +674,7 @@ void PlaceCursor(const TS_TerminalView &view) {
 }
 
 void Present(const unsigned char *cells, int x1, int y1, int x2, int y2, bool blink_hidden) {
-    if (terminal.screen == nullptr) {
+    if (terminal.screen == nullptr || terminal.handed_over) {
         return;
     }
     // After a resize, and when pairs got other colours, every cell must be sent again.
@@ -725,6 +770,9 @@ KeyCode ReadKey(TS_InputMode mode) {
             const TS_TerminalKey translated = TS_TranslateTerminalKey(input.function_key, input.code, mode);
             terminal.modifiers = translated.modifiers | alt;
             key = translated.key;
+            // A terminal reports no motion: the pointer is taken as gone with the next key,
+            // so that the last click's cell does not stay hovered.
+            terminal.mouse_x = terminal.mouse_y = -1;
         }
         if (key >= 0) {
             return key;
@@ -749,7 +797,9 @@ void Wait(int timeout) {
         if (InputPending()) {
             return;
         }
-        const bool joystick = SDL_WasInit(SDL_INIT_JOYSTICK) != 0;
+        // Attached controllers are read at the window's rate; with none the wait blocks until
+        // input or a wake-up comes (one plugged in is found when the next input is read).
+        const bool joystick = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0;
         if (joystick) {
             SDL_PumpEvents();
         }
@@ -765,7 +815,7 @@ void Wait(int timeout) {
             slice = remaining;
         }
         if (joystick) {
-            slice = slice < 0 ? JOYSTICK_PUMP_MS : std::min(slice, JOYSTICK_PUMP_MS);
+            slice = slice < 0 ? TS_CONTROLLER_READ_PERIOD_MS : std::min(slice, TS_CONTROLLER_READ_PERIOD_MS);
         }
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_pipe[0], POLLIN, 0}};
         if (poll(fds, 2, slice) <= 0) {
@@ -822,6 +872,8 @@ const TS_Backend ts_terminal_backend = {
     .set_title = SetTitle,
     .mouse_position = MousePosition,
     .release = Release,
+    .suspend = HandOver,
+    .resume = TakeBack,
     .read_key = ReadKey,
     .wait = Wait,
     .modifier_state = ModifierState,

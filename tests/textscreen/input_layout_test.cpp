@@ -1,4 +1,6 @@
-// Key names follow the keyboard layout: a French layout set on a private X server.
+// Key names follow the keyboard layout: a French layout set on a private X server. The
+// event loop draws again when the layout changes (key names) and when a resize moves the
+// screen under a pointer that stays put (hover), as neither comes as input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ts_input.h"
-#include "ts_screen.h"
+#include "dialog_steps.h"
+#include "screen_text.h"
+#include "textscreen.h"
 
 extern char **environ;
 
@@ -77,6 +80,9 @@ class LayoutTest : public testing::Test {
         display = ":" + display;
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // No GL: the leak checker's slow unwinding and Mesa's code generator deadlock.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         ASSERT_EQ(RunProgram({"setxkbmap", "-display", display, "fr"}), 0);
         ASSERT_EQ(TS_Init(), 1) << SDL_GetError();
     }
@@ -107,6 +113,84 @@ TEST_F(LayoutTest, KeyNamesComeFromTheLayout) {
         TS_GetKeyDescription(c.key, buf, sizeof(buf));
         EXPECT_EQ(std::string(buf), c.name);
     }
+}
+
+// Runs the event loop, its waits taking real events, until check() holds after a drawing
+// (or 5 s have passed); then closes every window. Whether check() held. The first wait
+// runs change() first, when given: with the loop idle, as a user would find it.
+bool LoopUntil(bool (*check)(), void (*change)() = nullptr) {
+    static bool (*condition)();
+    static void (*first)();
+    static int waits;
+    static bool held;
+    condition = check;
+    first = change;
+    waits = 0;
+    held = false;
+    TS_SetSleepFunction([](int) {
+        held = condition();
+        if (held || ++waits > 25) {
+            tamber_test::CloseWindows();
+            return;
+        }
+        if (waits == 1 && first != nullptr) {
+            first();
+        }
+        TS_Sleep(200);
+    });
+    TS_RunEventLoop();
+    TS_SetSleepFunction(nullptr);
+    return held;
+}
+
+TEST_F(LayoutTest, KeyNamesAreDrawnAgainWhenTheLayoutChanges) {
+    TS_Window *window = TS_NewWindow("W");
+    TS_AddWidget(window, TS_NewLabel("The layout changes"));
+    TS_SetWindowAction(window, TS_WINDOW_CENTER, TS_NewWindowAction('a', "Act"));
+    TS_DrawDesktop();
+    ASSERT_TRUE(tamber_test::Shown("Q=Act"));  // the French layout's key at the A position
+    EXPECT_TRUE(LoopUntil([] { return tamber_test::Shown("A=Act"); },
+                          [] {
+                              EXPECT_EQ(RunProgram({"setxkbmap", "-display", getenv("DISPLAY"), "us"}), 0);
+                          }));
+}
+
+TS_Widget *hovered_button = nullptr;
+
+bool ButtonHovered() {
+    return (tamber_test::CellAttr(hovered_button->x, hovered_button->y) >> 4) == TS_COLOR_CYAN;
+}
+
+// A window of two buttons, the first focused; hovered_button is the second.
+void OpenButtons() {
+    TS_Window *window = TS_NewWindow("W");
+    TS_SetWindowPosition(window, TS_HORIZ_LEFT, TS_VERT_TOP, 30, 5);
+    TS_AddWidget(window, TS_NewButton("Focused"));
+    hovered_button = TS_NewButton("Hovered");
+    TS_AddWidget(window, hovered_button);
+    TS_DrawDesktop();
+}
+
+TEST_F(LayoutTest, HoverFollowsTheScreenWhenTheWindowIsResized) {
+    OpenButtons();
+    static int w;
+    static int h;
+    SDL_GetWindowSize(TS_SDLWindow, &w, &h);
+    const TS_Font *font = TS_CurrentFont();
+    ASSERT_EQ(w, static_cast<int>(font->width) * TS_SCREEN_W);
+    SDL_WarpMouseInWindow(TS_SDLWindow, (hovered_button->x + 1) * font->width + font->width / 2,
+                          hovered_button->y * font->height + font->height / 2);
+    ASSERT_TRUE(LoopUntil(ButtonHovered));
+
+    // Ten columns and three rows more on each side: the pointer, still, is then over the
+    // desktop left of the window.
+    OpenButtons();
+    ASSERT_TRUE(ButtonHovered());
+    EXPECT_TRUE(LoopUntil([] { return !ButtonHovered(); },
+                          [] {
+                              const TS_Font *font = TS_CurrentFont();
+                              SDL_SetWindowSize(TS_SDLWindow, w + 20 * font->width, h + 6 * font->height);
+                          }));
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // hang-up. Each case runs in a child process whose standard input and output are the
 // pseudo-terminal's; a thread reads what curses writes, and the test types by writing
 // to the other side. What curses made of the cells is read back from its own screen.
+// Also where the lines the program prints while the screen is up go, what the idle
+// wait costs, and hover after a click.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -18,16 +21,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "headless_screen.h"
-#include "ts_input.h"
-#include "ts_screen.h"
+#include "isolation.h"
+#include "textscreen.h"
 
 namespace {
 
@@ -37,6 +42,7 @@ class PseudoTerminal {
     // With read_output false nothing reads what is written (the pseudo-terminal's
     // buffer holds a few screens).
     explicit PseudoTerminal(int cols = 80, int lines = 25, bool read_output = true) {
+        report_ = fdopen(dup(STDERR_FILENO), "w");
         winsize size = {};
         size.ws_row = static_cast<unsigned short>(lines);
         size.ws_col = static_cast<unsigned short>(cols);
@@ -72,16 +78,20 @@ class PseudoTerminal {
     // The terminal goes away, as when its window is closed.
     void HangUp() { close(master_); }
 
-    // Waits until curses has written text.
-    bool WaitShown(const std::string &text) {
+    // Waits (5 s at most) until text has been written after position from; its position,
+    // or npos.
+    size_t WaitShownAt(const std::string &text, size_t from = 0) {
         for (int i = 0; i < 500; ++i) {
-            if (Shown().find(text) != std::string::npos) {
-                return true;
+            if (const size_t at = Shown().find(text, from); at != std::string::npos) {
+                return at;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return std::string::npos;
     }
+
+    // Waits until curses has written text.
+    bool WaitShown(const std::string &text) { return WaitShownAt(text) != std::string::npos; }
 
     void Type(const std::string &bytes) {
         if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
@@ -95,9 +105,11 @@ class PseudoTerminal {
         return shown_;
     }
 
+    // Reported on the standard error the process had, whatever it is now.
     void Expect(bool ok, const std::string &what) {
         if (!ok) {
-            std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+            std::fprintf(report_, "FAILED: %s\n", what.c_str());
+            std::fflush(report_);
             failed_ = true;
         }
     }
@@ -112,6 +124,7 @@ class PseudoTerminal {
   private:
     int master_ = -1;
     int slave_ = -1;
+    std::FILE *report_ = nullptr;
     std::thread reader_;
     std::mutex mutex_;
     std::string shown_;
@@ -491,6 +504,146 @@ void UnknownTerminalType() {
     pty.Finish();
 }
 
+// The terminal's screen switched off (curses' last words before giving the terminal back).
+constexpr char LEAVE_SCREEN[] = "\x1b[?1049l";
+
+// Lines printed while the screen is up are kept out of it and shown once the screen is
+// handed over (as when a game starts): standard output and error, in the order written.
+// Kept again once the screen is back, they show when it closes.
+void KeptWhileUp() {
+    PseudoTerminal pty;
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    OpenTerminalScreen(pty);
+    TS_UpdateScreen();
+    std::printf("first, on standard output\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "second, on standard error\n");
+    std::printf("third, on standard output\n");  // left in the stream's buffer
+    TS_SuspendScreen();
+    const size_t released = pty.WaitShownAt(LEAVE_SCREEN);
+    pty.Expect(released != std::string::npos, "the screen is released");
+    const size_t first = pty.WaitShownAt("first, on standard output", released);
+    const size_t second = pty.WaitShownAt("second, on standard error", released);
+    const size_t third = pty.WaitShownAt("third, on standard output", released);
+    pty.Expect(first != std::string::npos && second != std::string::npos && third != std::string::npos,
+               "every line is shown after the release");
+    pty.Expect(first < second && second < third, "in the order printed");
+    pty.Expect(pty.Shown().find("first, on standard output") == first, "shown once, not before the release");
+
+    std::printf("while handed over\n");
+    std::fflush(stdout);
+    pty.Expect(pty.WaitShownAt("while handed over", third) != std::string::npos,
+               "not kept while handed over");
+
+    TS_ResumeScreen();
+    TS_UpdateScreen();
+    std::printf("fourth, once back\n");
+    std::fflush(stdout);
+    TS_Shutdown();
+    const size_t closed = pty.Shown().rfind(LEAVE_SCREEN);
+    const size_t fourth = pty.WaitShownAt("fourth, once back", third);
+    pty.Expect(fourth != std::string::npos && fourth > closed, "kept again once back, shown at the end");
+    pty.Finish();
+}
+
+// Standard error that is not the terminal (a file) is no danger to the screen: written at once.
+void ErrorsElsewhereNotKept() {
+    PseudoTerminal pty;
+    const std::string errors = (tamber_test::TestDir() / "errors.log").string();
+    std::FILE *file = std::fopen(errors.c_str(), "w");
+    dup2(fileno(file), STDERR_FILENO);
+    OpenTerminalScreen(pty);
+    std::fprintf(stderr, "to the file\n");
+    pty.Expect(tamber_test::ReadFile(errors) == "to the file\n",
+               "written to the file while the screen is up");
+    TS_Shutdown();
+    pty.Expect(pty.Shown().find("to the file") == std::string::npos, "not shown in the terminal");
+    pty.Finish();
+}
+
+// The timeout (in ms, -1 for none) of the poll() the thread is blocked in, once it is;
+// -2 when it is not seen there within 5 s. Read from the kernel's view of the thread.
+long long PollTimeoutOf(pid_t thread) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream file(path);
+        long long number = -1;
+        std::string fds, count, timeout;
+        if (file >> number >> fds >> count >> timeout && number == SYS_poll) {
+            return static_cast<int>(static_cast<uint32_t>(std::stoull(timeout, nullptr, 16)));  // an int
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -2;
+}
+
+// The idle terminal costs nothing: with the controllers read but none attached, the wait
+// blocks without limit; with one attached, it wakes to read it at the window's rate.
+void IdleWaitBlocks() {
+    PseudoTerminal pty;
+    OpenTerminalScreen(pty);
+    const pid_t main_thread = static_cast<pid_t>(syscall(SYS_gettid));
+    struct Case {
+        const char *what;
+        bool attach;
+        long long shortest;  // the range of the wait's timeout
+        long long longest;
+    };
+    for (const Case &c : {Case{"no controller", false, -1, -1}, Case{"a joystick", true, 1, 20}}) {
+        const int index = c.attach ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0) : -1;
+        std::atomic<long long> seen = -3;
+        std::thread watcher([&] {
+            seen = PollTimeoutOf(main_thread);
+            pty.Type("x");  // ends the wait
+        });
+        // As the event loop does: the input taken (the controllers read from the first
+        // time on), then a wait.
+        KeyCode key = -1;
+        while (key != 'x') {
+            TS_Sleep(0);
+            key = TS_GetChar();
+        }
+        watcher.join();
+        pty.Expect(seen >= c.shortest && seen <= c.longest,
+                   std::string(c.what) + ": wait of " + std::to_string(seen.load()) + " ms");
+        if (c.attach) {
+            SDL_JoystickDetachVirtual(index);
+        }
+    }
+    TS_Shutdown();
+    pty.Finish();
+}
+
+// The terminal reports clicks but no motion: once a key follows a click, the clicked
+// widget is no longer drawn as hovered.
+void NoHoverAfterAKey() {
+    PseudoTerminal pty;
+    OpenTerminalScreen(pty);
+    TS_Window *window = TS_NewWindow("W");
+    TS_Button *clicked = TS_NewButton("Clicked");
+    TS_AddWidgets(window, clicked, TS_NewButton("Next"));
+    TS_DrawDesktop();
+    const auto hovered = [&] {
+        return (TS_GetScreenData()[(clicked->y * TS_SCREEN_W + clicked->x) * 2 + 1] >> 4) == TS_COLOR_CYAN;
+    };
+    pty.Expect(!hovered(), "no pointer before the first click");
+    char click[64];
+    std::snprintf(click, sizeof(click), "\x1b[<0;%d;%dM\x1b[<0;%d;%dm", clicked->x + 2, clicked->y + 1,
+                  clicked->x + 2, clicked->y + 1);
+    pty.Type(click);
+    TS_Sleep(0);
+    TS_DispatchEvents();
+    pty.Type("\x1bOB");  // Down: the focus moves on to "Next"
+    TS_Sleep(0);
+    TS_DispatchEvents();
+    TS_DrawDesktop();
+    pty.Expect(window->focused && TS_GetChar() == -1, "every input taken");
+    pty.Expect(!hovered(), "the clicked button is not drawn hovered after the key");
+    TS_CloseWindow(window);
+    TS_Shutdown();
+    pty.Finish();
+}
+
 TEST(TerminalBackendDeathTest, KeysTextAndClicks) {
     EXPECT_EXIT(KeysTextAndClicks(), testing::ExitedWithCode(0), "");
 }
@@ -533,6 +686,22 @@ TEST(TerminalBackendDeathTest, NoVideoWithoutADisplay) {
 TEST(TerminalBackendDeathTest, UnknownTerminalTypeIsNamed) {
     EXPECT_EXIT(UnknownTerminalType(), testing::ExitedWithCode(0),
                 "Unknown terminal type \"no-such-terminal\"\\.");
+}
+
+TEST(TerminalBackendDeathTest, LinesPrintedWhileUpAreShownOnceReleased) {
+    EXPECT_EXIT(KeptWhileUp(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, StandardErrorElsewhereIsNotKept) {
+    EXPECT_EXIT(ErrorsElsewhereNotKept(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, IdleWaitBlocksWithoutControllers) {
+    EXPECT_EXIT(IdleWaitBlocks(), testing::ExitedWithCode(0), "");
+}
+
+TEST(TerminalBackendDeathTest, NoHoverAfterAKey) {
+    EXPECT_EXIT(NoHoverAfterAKey(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

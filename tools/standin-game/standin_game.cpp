@@ -9,6 +9,8 @@
 //   TAMBER_STANDIN_LOG     the log file; lines are appended (nothing is logged when unset)
 //   TAMBER_STANDIN_EXIT    the exit status (default 0)
 //   TAMBER_STANDIN_SIGNAL  when set, the stand-in ends itself with this signal instead
+//   TAMBER_STANDIN_SAY     when set, printed as a line on standard output and one on
+//                          standard error, as a game prints its start-up messages
 //
 // Log lines, one fact each ("key value", the value running to the end of the line):
 //   start                       a run begins
@@ -22,11 +24,13 @@
 //   config-main PATH read|missing, config-extra PATH read|missing
 //   config-main-perms OCTAL, config-extra-perms OCTAL   (files that exist)
 //   var-main NAME VALUE, var-extra NAME VALUE   each entry as the game takes it
+//   terminal cooked|raw         standard input is a terminal: whether it reads lines with echo
 //   error TEXT                  a response-file error (the run then ends)
 //   exit STATUS                 the run ends normally with this status
 //
 // Deliberately standard C++ only: no code is shared with the setup program.
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -279,6 +283,15 @@ int main(int argc, char **argv) {
     Log("exe", args.empty() ? std::string() : args[0]);
     for (size_t i = 1; i < args.size(); ++i) {
         Log("arg", args[i]);
+    }
+
+    if (termios modes = {}; tcgetattr(STDIN_FILENO, &modes) == 0) {
+        Log("terminal", (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO) ? "cooked" : "raw");
+    }
+    if (const char *say = std::getenv("TAMBER_STANDIN_SAY"); say != nullptr) {
+        std::printf("%s (standard output)\n", say);
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s (standard error)\n", say);
     }
 
     ExpandResponseFiles(args);
