@@ -3,9 +3,9 @@
 //   ShowFailedHelp     - the pages of openers that have failed meanwhile, shown here
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
-//   wait               - the periodic callback's period, while an opener runs a short
-//                        poll, or without limit; none when a wake-up came meanwhile and
-//                        the callback is due at once
+//   wait               - the periodic callback's period, or without limit (an opener's
+//                        end wakes it); none when a wake-up came meanwhile and the
+//                        callback is due at once
 #include "ts_desktop.h"
 
 #include <algorithm>
@@ -27,8 +27,6 @@ namespace {
 constexpr int HELP_HINT_X = 71;
 // Columns of the help page's address per line of the message that shows it.
 constexpr size_t HELP_LOCATION_WIDTH = 70;
-// How often a running opener is looked at when nothing else wakes the loop.
-constexpr int OPENER_POLL_MS = 100;
 
 struct Desktop {
     std::vector<TS_Window *> windows;  // bottom first; the last is active
@@ -329,8 +327,7 @@ void TS_RunEventLoop() {
                 redraw = true;
             }
         } else {
-            // An opener's end wakes nothing: while one runs, it is looked at now and then.
-            sleep(TS_OpenerRunning() ? OPENER_POLL_MS : 0);
+            sleep(0);  // an opener's end wakes the loop too
         }
     }
 }

@@ -1,23 +1,61 @@
 #include "ts_opener.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 extern char **environ;
 
 namespace {
 
-struct Opener {
-    pid_t pid;
+struct Ended {
     std::string url;
+    bool failed;
 };
 
-std::vector<Opener> openers;
+// Filled by the threads that wait for openers; never destroyed, as a thread may still
+// be waiting when the program exits.
+struct EndedOpeners {
+    std::mutex lock;
+    std::vector<Ended> ended;
+};
+
+EndedOpeners &ended_openers = *new EndedOpeners;
+
+// Openers started and not yet handed back by TS_FailedOpeners (event loop thread only).
+int pending_openers = 0;
+
+Uint32 WakeEvent() {
+    static const Uint32 event = SDL_RegisterEvents(1);
+    return event;
+}
+
+// Waits for the opener to end, records how it ended and wakes the event loop, which
+// then shows a failed opener's page.
+void AwaitOpener(pid_t pid, std::string url, Uint32 wake_event) {
+    int status = 0;
+    pid_t result;
+    while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // Reaped by someone else (ECHILD): nothing is known, so nothing is shown.
+    const bool failed = result == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        std::lock_guard<std::mutex> guard(ended_openers.lock);
+        ended_openers.ended.push_back({std::move(url), failed});
+    }
+    if (wake_event != static_cast<Uint32>(-1)) {
+        SDL_Event event{};
+        event.type = wake_event;
+        SDL_PushEvent(&event);
+    }
+}
 
 }  // namespace
 
@@ -39,27 +77,27 @@ bool TS_StartOpener(const std::string &url) {
     if (error != 0) {
         return false;
     }
-    openers.push_back({pid, url});
+    ++pending_openers;
+    std::thread(AwaitOpener, pid, url, WakeEvent()).detach();
     return true;
 }
 
 bool TS_OpenerRunning() {
-    return !openers.empty();
+    return pending_openers > 0;
 }
 
 std::vector<std::string> TS_FailedOpeners() {
+    std::vector<Ended> ended;
+    {
+        std::lock_guard<std::mutex> guard(ended_openers.lock);
+        ended.swap(ended_openers.ended);
+    }
+    pending_openers -= static_cast<int>(ended.size());
     std::vector<std::string> failed;
-    std::erase_if(openers, [&](Opener &opener) {
-        int status = 0;
-        const pid_t result = waitpid(opener.pid, &status, WNOHANG);
-        if (result == 0 || (result < 0 && errno == EINTR)) {
-            return false;
-        }
-        // Reaped by someone else (ECHILD): nothing is known, so nothing is shown.
-        if (result == opener.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    for (Ended &opener : ended) {
+        if (opener.failed) {
             failed.push_back(std::move(opener.url));
         }
-        return true;
-    });
+    }
     return failed;
 }

@@ -29,14 +29,18 @@ std::optional<std::string> ReadPage(const std::string &url) {
 }
 
 // The active window's title once no opener runs any more, all windows then closed so
-// that the loop ends.
+// that the loop ends. While an opener runs, the loop waits for the wake-up its end
+// sends, as the real wait would; one that never comes closes the windows too.
 std::string settled_title;
-int sleeps_left = 0;
+bool never_woken = false;
 
 void SettleThenClose(int) {
-    if (TS_OpenerRunning() && --sleeps_left > 0) {
-        SDL_Delay(5);  // the opener is a real process: give it time to end
-        return;
+    constexpr Uint32 WAKE_BOUND_MS = 10000;  // the opener is a real process: a bound, not a schedule
+    if (TS_OpenerRunning()) {
+        if (SDL_WaitEventTimeout(nullptr, WAKE_BOUND_MS) == 1) {
+            return;
+        }
+        never_woken = true;
     }
     TS_Window *active = TS_GetActiveWindow();
     settled_title = active != nullptr && active->title ? *active->title : "(none)";
@@ -86,10 +90,10 @@ TEST(HelpFallbackTest, ShowsThePageHereWhenNoOpenerCan) {
         TS_Window *window = TS_NewWindow("Window");
         TS_SetWindowHelpURL(window, c.url);
         tamber_test::PushKey(SDL_SCANCODE_F1);
-        sleeps_left = 2000;
+        never_woken = false;
         TS_RunEventLoop();
         EXPECT_EQ(settled_title, c.shown);
-        EXPECT_GT(sleeps_left, 0) << "the opener never ended";
+        EXPECT_FALSE(never_woken) << "the opener's end did not wake the loop";
     }
     setenv("PATH", saved_path.c_str(), 1);
     TS_SetSleepFunction(nullptr);
