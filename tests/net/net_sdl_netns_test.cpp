@@ -277,10 +277,22 @@ TEST_F(NetSdlTest, DatagramAfterAnEmptyFetchWakesTheLoop) {
         peer.SendTo(NET_SDL_LocalPort(), "first");
         peer.SendTo(NET_SDL_LocalPort(), "second");
         EXPECT_TRUE(NextWakeUp());
+        // On a busy machine the second may still be on its way when the first is
+        // fetched: a fetch that then finds nothing rightly asks for a wake-up again.
+        int empty_fetches = 0;
         for (const char *bytes : {"first", "second"}) {
-            ASSERT_TRUE(ReceiveOne(&from, &packet));
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!NET_SDL_RecvPacket(&from, &packet) && std::chrono::steady_clock::now() < limit) {
+                ++empty_fetches;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ASSERT_NE(packet, nullptr);
             EXPECT_EQ(std::string(reinterpret_cast<char *>(packet->bytes), packet->length), bytes);
             NET_PacketFree(packet);
+            packet = nullptr;
+        }
+        if (empty_fetches > 0) {
+            EXPECT_TRUE(NextWakeUp());
         }
         EXPECT_EQ(QueuedWakeUps(), 0);
     }
