@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ts_backend.h"
@@ -69,10 +71,17 @@ struct HeldControl {
     Uint32 next_repeat = 0;
 };
 
+// What a wait switched off, to be switched on again after it.
+struct PausedEvents {
+    int joystick_state;
+    int controller_state;
+    std::vector<SDL_JoystickID> joysticks;  // those attached when the wait began
+};
+
 struct Gamepads {
     enum class Subsystem { untried, up, unavailable } subsystem = Subsystem::untried;
     bool reading = false;  // false before the first read and while an event hook has them
-    bool paused = false;   // events switched off for a wait
+    std::optional<PausedEvents> paused;
     std::vector<OpenGamepad> open;
     int device_count = 0;
     HeldControl held[NUM_CONTROLS];
@@ -173,6 +182,43 @@ bool ReadingGamepads(bool hooked) {
         return false;
     }
     return gamepads.reading || StartReadingGamepads();
+}
+
+// While an event hook is installed, its window reads the joysticks through SDL's events
+// when it has switched them on.
+bool HookReadsJoysticks() {
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
+}
+
+std::vector<SDL_JoystickID> AttachedJoysticks() {
+    std::vector<SDL_JoystickID> joysticks;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        joysticks.push_back(SDL_JoystickGetDeviceInstanceID(i));
+    }
+    return joysticks;
+}
+
+// A joystick attached or detached while its events were off (a virtual one, from another
+// thread) had its announcement dropped: it is queued now. Those that SDL's next update
+// finds are announced by SDL itself.
+void QueueUnannouncedDeviceChanges(const std::vector<SDL_JoystickID> &before) {
+    const std::vector<SDL_JoystickID> now = AttachedJoysticks();
+    const auto absent = [](const std::vector<SDL_JoystickID> &joysticks, SDL_JoystickID id) {
+        return std::find(joysticks.begin(), joysticks.end(), id) == joysticks.end();
+    };
+    SDL_Event event{};
+    for (SDL_JoystickID id : before) {
+        if (absent(now, id)) {
+            event.jdevice = {.type = SDL_JOYDEVICEREMOVED, .timestamp = SDL_GetTicks(), .which = id};
+            SDL_PushEvent(&event);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(now.size()); ++i) {
+        if (absent(before, now[i])) {
+            event.jdevice = {.type = SDL_JOYDEVICEADDED, .timestamp = SDL_GetTicks(), .which = i};
+            SDL_PushEvent(&event);
+        }
+    }
 }
 
 // A controller never types text or gives a key to bind: in text mode only the editing
@@ -286,30 +332,40 @@ KeyCode TS_GamepadRepeatKey(TS_InputMode mode, bool hooked) {
 }
 
 int TS_GamepadWaitLimit(int timeout, bool hooked) {
-    if (!ReadingGamepads(hooked) || gamepads.open.empty()) {
+    const bool attached = ReadingGamepads(hooked) ? !gamepads.open.empty()
+                                                  : hooked && HookReadsJoysticks() && SDL_NumJoysticks() > 0;
+    if (!attached) {
         return timeout;
     }
     return timeout == 0 ? TS_CONTROLLER_READ_PERIOD_MS : std::min(timeout, TS_CONTROLLER_READ_PERIOD_MS);
 }
 
 bool TS_PauseGamepadEvents(bool hooked) {
-    if (hooked || !gamepads.reading) {
+    if (hooked ? !HookReadsJoysticks() : !gamepads.reading) {
         return true;
     }
+    // Switching events off drops those queued.
     if (SDL_HasEvents(SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE)) {
         return false;
     }
+    gamepads.paused = PausedEvents{SDL_JoystickEventState(SDL_QUERY), SDL_GameControllerEventState(SDL_QUERY),
+                                   AttachedJoysticks()};
     SetGamepadEvents(SDL_IGNORE);
-    gamepads.paused = true;
     return true;
 }
 
 void TS_ResumeGamepadEvents() {
-    if (gamepads.paused) {
-        gamepads.paused = false;
-        SetGamepadEvents(SDL_ENABLE);
-        SDL_JoystickUpdate();
+    if (!gamepads.paused) {
+        return;
     }
+    const PausedEvents paused = *std::exchange(gamepads.paused, std::nullopt);
+    SDL_JoystickEventState(paused.joystick_state);
+    SDL_GameControllerEventState(paused.controller_state);
+    if (paused.joystick_state == SDL_ENABLE) {
+        QueueUnannouncedDeviceChanges(paused.joysticks);
+    }
+    // What the devices reported meanwhile, in order, and those found plugged in or out.
+    SDL_JoystickUpdate();
 }
 
 const char *TS_GamepadKeyName(KeyCode key) {

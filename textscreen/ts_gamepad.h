@@ -20,13 +20,15 @@ KeyCode TS_GamepadEventKey(const SDL_Event &event, TS_InputMode mode, bool hooke
 // attached or detached since the last call.
 KeyCode TS_GamepadRepeatKey(TS_InputMode mode, bool hooked);
 
-// The wait's timeout (0: none) shortened so that open controllers are read in time.
+// The wait's timeout (0: none) shortened so that attached controllers are read in time:
+// the toolkit's own, or while hooked every joystick whose events the hook's window has on.
 int TS_GamepadWaitLimit(int timeout, bool hooked);
 
-// SDL's wait polls every millisecond while joystick events are on: the toolkit turns its
-// own controllers' events off for a wait (false, leaving them on, when such events are
-// queued already: the wait would end at once) and back on afterwards, when what they
-// reported meanwhile is read.
+// SDL's wait polls every millisecond while joystick events are on: they are turned off for
+// a wait (false, leaving them on, when such events are queued already: the wait would end
+// at once) and back on afterwards, when what the devices reported meanwhile is queued in
+// order, with the joysticks attached or detached meanwhile. The toolkit's controllers are
+// paused so, and while hooked those of the hook's window.
 bool TS_PauseGamepadEvents(bool hooked);
 void TS_ResumeGamepadEvents();
 

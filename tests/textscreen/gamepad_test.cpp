@@ -333,17 +333,122 @@ TEST_F(GamepadKeysTest, ControllersAttachedLaterAreReadAndThoseDetachedLetGo) {
     EXPECT_EQ(Read(), Keys{KC_BACKSPACE});
 }
 
-// The wait ends in time to read the controllers while they give keys, and only then.
-TEST_F(GamepadKeysTest, TheWaitIsShortOnlyWhileAControllerGivesKeys) {
+// The wait ends in time to read the controllers while they give keys or a hook's window
+// reads them, and only then.
+TEST_F(GamepadKeysTest, TheWaitIsShortOnlyWhileTheControllersAreRead) {
     EXPECT_EQ(TS_SleepTimeout(0), 20);
     EXPECT_EQ(TS_SleepTimeout(1000), 20);
     EXPECT_EQ(TS_SleepTimeout(5), 5);
     TS_SetEventCallback(TakePresses, nullptr);
     EXPECT_EQ(TS_GetChar(), -1);
-    EXPECT_EQ(TS_SleepTimeout(0), 0);
+    EXPECT_EQ(TS_SleepTimeout(0), 20) << "the hook's window has their events on";
+    SDL_JoystickEventState(SDL_IGNORE);
+    EXPECT_EQ(TS_SleepTimeout(0), 0) << "nothing reads them";
+    SDL_JoystickEventState(SDL_ENABLE);
     TS_SetEventCallback(nullptr, nullptr);
     EXPECT_EQ(TS_GetChar(), -1);
     EXPECT_EQ(TS_SleepTimeout(0), 20);
+}
+
+// A hook's window with joystick events on waits without limit until a joystick (a plain
+// one too) is attached.
+TEST(GamepadKeys, AHookWaitsWithoutLimitUntilAJoystickIsAttached) {
+    tamber_test::HeadlessScreen screen;
+    ASSERT_TRUE(screen.ok());
+    tamber_test::ControllerSubsystems subsystems;
+    ASSERT_TRUE(subsystems.ok());
+    TS_SetEventCallback(TakePresses, nullptr);
+    SDL_JoystickEventState(SDL_ENABLE);
+    EXPECT_EQ(TS_SleepTimeout(0), 0);
+    {
+        VirtualController stick({.name = "Stick", .gamepad = false});
+        ASSERT_TRUE(stick.ok());
+        EXPECT_EQ(TS_SleepTimeout(0), 20);
+    }
+    EXPECT_EQ(TS_SleepTimeout(0), 0);
+    TS_SetEventCallback(nullptr, nullptr);
+}
+
+// What the hook's wait sees, from an event watch that acts at the wait's first pump: the
+// events' state then, and a joystick plugged out, another plugged in and a button pressed
+// meanwhile.
+struct DuringTheWait {
+    VirtualController *pad;
+    int plugged_out;  // device index
+    int plugged_in = -1;
+    int joystick_events = -1;
+};
+
+int ActDuringTheWait(void *data, SDL_Event *) {
+    auto *wait = static_cast<DuringTheWait *>(data);
+    if (wait->joystick_events < 0) {
+        wait->joystick_events = SDL_JoystickEventState(SDL_QUERY);
+        SDL_JoystickDetachVirtual(wait->plugged_out);
+        wait->plugged_in = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+        wait->pad->SetButton(A, true);
+    }
+    return 1;
+}
+
+std::vector<std::string> hook_events;
+int RecordJoystickEvents(SDL_Event *event, void *) {
+    switch (event->type) {
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            hook_events.push_back(std::string(event->type == SDL_JOYBUTTONDOWN ? "down " : "up ") +
+                                  std::to_string(event->jbutton.button));
+            return 1;
+        case SDL_JOYDEVICEADDED:
+            hook_events.push_back("added " + std::to_string(event->jdevice.which));
+            return 1;
+        case SDL_JOYDEVICEREMOVED:
+            hook_events.push_back("removed " + std::to_string(event->jdevice.which));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// Takes what the toolkit reads now, as the event loop does after a wait.
+void ReadAfterTheWait() {
+    for (int i = 0; i < 10 && TS_GetChar() != -1; ++i) {
+    }
+}
+
+// While a hook's window reads the joysticks, the wait switches their events off (SDL's
+// wait would poll every millisecond) and loses nothing: presses queued before it, those
+// made during it, and joysticks plugged in or out during it reach the hook in order.
+TEST_F(GamepadKeysTest, AHooksWaitPausesTheJoysticksAndLosesNothing) {
+    hook_events.clear();
+    TS_SetEventCallback(RecordJoystickEvents, nullptr);
+    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_GameControllerEventState(SDL_ENABLE);
+
+    pad_.SetButton(B, true);
+    SDL_JoystickUpdate();
+    pad_.SetButton(B, false);
+    SDL_JoystickUpdate();
+    TS_Sleep(0);
+    ReadAfterTheWait();
+    EXPECT_EQ(hook_events, (std::vector<std::string>{"down 1", "up 1"})) << "queued before the wait";
+
+    const int stick = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    ASSERT_GE(stick, 0);
+    const SDL_JoystickID stick_instance = SDL_JoystickGetDeviceInstanceID(stick);
+    ReadAfterTheWait();
+    hook_events.clear();
+    DuringTheWait wait{.pad = &pad_, .plugged_out = stick};
+    SDL_AddEventWatch(ActDuringTheWait, &wait);
+    TS_Sleep(0);
+    SDL_DelEventWatch(ActDuringTheWait, &wait);
+    ReadAfterTheWait();
+    EXPECT_EQ(wait.joystick_events, SDL_IGNORE);
+    ASSERT_GE(wait.plugged_in, 0);
+    EXPECT_EQ(hook_events, (std::vector<std::string>{"removed " + std::to_string(stick_instance),
+                                                     "added " + std::to_string(wait.plugged_in), "down 0"}));
+    EXPECT_EQ(SDL_JoystickEventState(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SDL_GameControllerEventState(SDL_QUERY), SDL_ENABLE);
+    SDL_JoystickDetachVirtual(wait.plugged_in);
 }
 
 // The loop may wait before it has read any key (a mouse motion ends its reading early).
