@@ -577,19 +577,35 @@ long long PollTimeoutOf(pid_t thread) {
     return -2;
 }
 
+int IgnoreEvents(SDL_Event *, void *) {
+    return 0;
+}
+
 // The idle terminal costs nothing: with the controllers read but none attached, the wait
-// blocks without limit; with one attached, it wakes to read it at the window's rate.
+// blocks without limit; with one attached, it wakes to read it at the window's rate. So too
+// while a window that reads the joysticks itself through the event hook is open.
 void IdleWaitBlocks() {
     PseudoTerminal pty;
     OpenTerminalScreen(pty);
     const pid_t main_thread = static_cast<pid_t>(syscall(SYS_gettid));
     struct Case {
         const char *what;
+        bool hook;
         bool attach;
         long long shortest;  // the range of the wait's timeout
         long long longest;
     };
-    for (const Case &c : {Case{"no controller", false, -1, -1}, Case{"a joystick", true, 1, 20}}) {
+    const Case cases[] = {
+        {"no controller", false, false, -1, -1},
+        {"a joystick", false, true, 1, 20},
+        {"a hook, no controller", true, false, -1, -1},
+        {"a hook and a joystick", true, true, 1, 20},
+    };
+    for (const Case &c : cases) {
+        if (c.hook) {
+            TS_SetEventCallback(IgnoreEvents, nullptr);
+            SDL_JoystickEventState(SDL_ENABLE);
+        }
         const int index = c.attach ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0) : -1;
         std::atomic<long long> seen = -3;
         std::thread watcher([&] {
@@ -609,6 +625,7 @@ void IdleWaitBlocks() {
         if (c.attach) {
             SDL_JoystickDetachVirtual(index);
         }
+        TS_SetEventCallback(nullptr, nullptr);
     }
     TS_Shutdown();
     pty.Finish();
