@@ -14,8 +14,9 @@ and with the software renderer without any GL, side by side, and prints a Markdo
   changed frame; the same for a whole-screen change, the keyboard window opened and
   closed over the main menu (normal font);
 - presents, wake-ups (voluntary context switches of every thread) and CPU per second
-  for an idle main menu, for an edited input field (a blinking cursor) and for an idle
-  main menu with a game controller attached (a virtual one, from present_probe).
+  for an idle main menu, for an edited input field (a blinking cursor), for an idle
+  main menu with a game controller attached (a virtual one, from present_probe) and, with
+  it, for the open controller selection (a window that reads the joysticks itself).
 
 The presents are counted by present_probe (LD_PRELOAD). Nothing warms the allocator.
 Usage: program_bench.py BUILD_DIR (a Release build with TAMBER_BENCH=ON).
@@ -261,6 +262,14 @@ def edit_player_name():
     keys(["Return"])
 
 
+def open_controller_selection():
+    # Main menu: four steps down to "Configure Gamepad/Joystick"; in its window, Enter on
+    # the controller's button opens the selection, which waits for a button press.
+    keys(["Down"] * 4 + ["Return"])
+    time.sleep(0.5)
+    keys(["Return"])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: program_bench.py BUILD_DIR")
@@ -282,6 +291,8 @@ def main():
             table[r]["idle menu"] = bench.idle(r, lambda: None)
             table[r]["edited field"] = bench.idle(r, edit_player_name)
             table[r]["idle menu with a controller"] = bench.idle(r, lambda: None, controller=True)
+            table[r]["controller selection with a controller"] = bench.idle(r, open_controller_selection,
+                                                                           controller=True)
 
         def cells(fmt):
             return " | ".join(fmt(table[r]) for r in columns)
@@ -304,7 +315,8 @@ def main():
                     + cells(lambda t: "%.3f / %.3f (%.2f)" % (t["window"]["program"][0], t["window"]["floor"][0],
                                                             t["window"]["program"][0] / t["window"]["floor"][0]))
                     + " |")
-        for scene in ("idle menu", "edited field", "idle menu with a controller"):
+        for scene in ("idle menu", "edited field", "idle menu with a controller",
+                      "controller selection with a controller"):
             rows.append("| %s: presents / wake-ups per s, CPU %% of a core (threads' context switches per s) | "
                         % scene + cells(lambda t: "%.1f / %.1f, %.2f %% (%.0f)" % t[scene]) + " |")
         print("\n".join(rows))
