@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A game controller alone, in the window and in the terminal: the player name typed on
-# the on-screen keyboard in the multiplayer window and saved on quitting. The program gets
+# the on-screen keyboard in the multiplayer window and saved on quitting; in the window,
+# the controller unplugged and plugged back while the controller selection waits is
+# picked there with A. The program gets
 # a virtual controller from tools/pad-preload, whose buttons this script presses through
 # a FIFO.
 source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -55,6 +57,20 @@ press $A
 e2e_wait_exit
 e2e_expect_eq 0 "$E2E_APP_STATUS" "window: exit status"
 e2e_expect_eq '"Ada"' "$(e2e_config_value "$E2E_INSTALL/tamber-zarn.cfg" player_name)" "window: saved player name"
+
+# In the window, the controller selection (four steps down to "Configure Gamepad/Joystick",
+# A there, A on the controller's button) follows the pad plugged out and in while it
+# waits; A picks it, B closes the configuration window, B asks and A on "Yes" saves.
+LD_PRELOAD="$PRELOAD" TAMBER_PAD_FIFO="$FIFO" ASAN_OPTIONS="$ASAN_WITH_PRELOAD" e2e_run_setup zarn
+e2e_wait_window
+repeat 4 $DOWN
+press $A $A
+sleep 0.5
+timeout 10 sh -c 'printf "detach\nattach\n" >"$1"; sleep 0.5' sh "$FIFO" || e2e_fail "the program does not read the pad"
+press $A $B $B $A
+e2e_wait_exit
+e2e_expect_eq 0 "$E2E_APP_STATUS" "selection: exit status"
+e2e_expect_eq 1 "$(e2e_config_value "$E2E_INSTALL/tamber-zarn.cfg" use_gamepad)" "selection: the pad picked"
 
 # In the terminal.
 E2E_TERM_WRAPPER="env TEXTSCREEN_BACKEND=terminal LD_PRELOAD=$PRELOAD TAMBER_PAD_FIFO=$FIFO ASAN_OPTIONS=$ASAN_WITH_PRELOAD"
