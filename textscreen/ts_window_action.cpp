@@ -14,14 +14,16 @@ KeyCode KeyToLower(KeyCode key) {
 }
 
 // The key's name, or while the controller is in use the name of its button that gives
-// the key (B for Escape), so that the bar tells a player with a pad what to press.
+// the key (B for Escape), so that the bar tells a player with a pad what to press. A key
+// no button gives is reached through the action menu, so it reads as that menu's button
+// (Y): its own name could be a button's ("A" for Advanced beside "A=Select").
 void ActionKeyName(const TS_WindowAction *action, char *buf, size_t buf_len) {
-    const char *button = TS_LastInputFromGamepad() ? TS_GamepadButtonName(action->key) : nullptr;
-    if (button != nullptr) {
-        TS_StringCopy(buf, button, buf_len);
-    } else {
+    if (!TS_LastInputFromGamepad()) {
         TS_GetKeyDescription(action->key, buf, buf_len);
+        return;
     }
+    const char *button = TS_GamepadButtonName(action->key);
+    TS_StringCopy(buf, button != nullptr ? button : TS_GamepadButtonName(KC_F2), buf_len);
 }
 
 void ActionSizeCalc(TS_Widget *widget) {
