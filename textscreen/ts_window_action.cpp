@@ -17,13 +17,15 @@ KeyCode KeyToLower(KeyCode key) {
 // the key (B for Escape), so that the bar tells a player with a pad what to press. A key
 // no button gives is reached through the action menu, so it reads as that menu's button
 // (Y): its own name could be a button's ("A" for Advanced beside "A=Select").
+// While a hook has the controllers no button names a key, and the bar names keys.
 void ActionKeyName(const TS_WindowAction *action, char *buf, size_t buf_len) {
-    if (!TS_LastInputFromGamepad()) {
+    const char *menu_button = TS_LastInputFromGamepad() ? TS_GamepadButtonName(KC_F2) : nullptr;
+    if (menu_button == nullptr) {
         TS_GetKeyDescription(action->key, buf, buf_len);
         return;
     }
     const char *button = TS_GamepadButtonName(action->key);
-    TS_StringCopy(buf, button != nullptr ? button : TS_GamepadButtonName(KC_F2), buf_len);
+    TS_StringCopy(buf, button != nullptr ? button : menu_button, buf_len);
 }
 
 void ActionSizeCalc(TS_Widget *widget) {
