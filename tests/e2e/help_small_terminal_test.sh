@@ -13,20 +13,13 @@ cp -r "$SOURCE_DIR/data/help" "$E2E_INSTALL/../share/tamber-setup/help"
 
 PRELOAD="$TAMBER_BUILD_DIR/tools/pad-preload/tamber-pad-preload.so"
 [ -f "$PRELOAD" ] || e2e_fail "missing $PRELOAD"
-FIFO="$E2E_DIR/pad"
-mkfifo "$FIFO"
+E2E_PAD_FIFO="$E2E_DIR/pad"
+mkfifo "$E2E_PAD_FIFO"
 # The preloaded library comes before the sanitizers' runtime.
 ASAN_WITH_PRELOAD="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 # SDL's game-controller button numbers.
 A=0 B=1 X=2 BACK=4 DOWN=12 RIGHT=14
 
-press() {
-    local button
-    for button in "$@"; do
-        timeout 10 sh -c 'printf "down %s\n" "$1" >"$2"; sleep 0.06; printf "up %s\n" "$1" >"$2"; sleep 0.06' \
-            sh "$button" "$FIFO" || e2e_fail "the program does not read the pad"
-    done
-}
 
 # The N characters the pane shows from the cursor on.
 shown_at_cursor() {
@@ -66,27 +59,27 @@ e2e_term_wait_exit
 e2e_expect_eq 0 "$E2E_APP_STATUS" "80 x 24: exit status"
 e2e_term_expect_restored
 
-E2E_TERM_SIZE="50 15" E2E_TERM_WRAPPER="env TEXTSCREEN_BACKEND=terminal LD_PRELOAD=$PRELOAD TAMBER_PAD_FIFO=$FIFO ASAN_OPTIONS=$ASAN_WITH_PRELOAD" \
+E2E_TERM_SIZE="50 15" E2E_TERM_WRAPPER="env TEXTSCREEN_BACKEND=terminal LD_PRELOAD=$PRELOAD TAMBER_PAD_FIFO=$E2E_PAD_FIFO ASAN_OPTIONS=$ASAN_WITH_PRELOAD" \
     e2e_term_start zarn
 e2e_term_wait_text "Configure Display"
-press $BACK
+e2e_pad_press $BACK
 e2e_term_wait_text "Help contents"
-press $DOWN $DOWN $DOWN
+e2e_pad_press $DOWN $DOWN $DOWN
 sleep 0.3
 e2e_term_screen | grep -qF "Help contents" && e2e_fail "50 x 15: the D-pad did not scroll the page"
 # The first link in view is the display page's, the next the sound page's, far right.
-press $RIGHT
+e2e_pad_press $RIGHT
 sleep 0.3
 expect_cursor_on "Display help" "50 x 15: the first link in view"
-press $RIGHT
+e2e_pad_press $RIGHT
 sleep 0.3
 # The view moves right just as far as the link's first cell needs.
 e2e_expect_eq "So" "$(shown_at_cursor 2)" "50 x 15: the cursor on the sound page's link"
-press $A
+e2e_pad_press $A
 e2e_term_wait_text "Sound configuration"
-press $X
+e2e_pad_press $X
 e2e_term_wait_text "Display help"
-press $B
+e2e_pad_press $B
 e2e_term_wait_text "Configure Display"
 e2e_term_screen | grep -qF "Display help" && e2e_fail "50 x 15: B left the help window open"
 e2e_term_kill TERM
