@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A game controller alone, in the window and in the terminal: the player name typed on
-# the on-screen keyboard in the multiplayer window and saved on quitting. The program gets
+# the on-screen keyboard in the multiplayer window and saved on quitting; in the terminal
+# also the keyboard window's Test, which hands the terminal to the game. The program gets
 # a virtual controller from tools/pad-preload, whose buttons this script presses through
 # a FIFO.
 source "${TAMBER_E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -51,6 +52,24 @@ e2e_expect_eq '"Ada"' "$(e2e_config_value "$E2E_INSTALL/tamber-zarn.cfg" player_
 E2E_TERM_WRAPPER="env TEXTSCREEN_BACKEND=terminal LD_PRELOAD=$PRELOAD TAMBER_PAD_FIFO=$E2E_PAD_FIFO ASAN_OPTIONS=$ASAN_WITH_PRELOAD"
 e2e_term_start zarn
 e2e_term_wait_text "Configure Display"
+# The keyboard window's Test, from the action menu: the game has the terminal, then the
+# window is back and the pad still drives it (its bar naming the pad's buttons).
+e2e_pad_press $DOWN $DOWN $A
+e2e_term_wait_text "Keyboard configuration"
+e2e_pad_press $Y
+e2e_term_wait_text "Actions"
+e2e_pad_press $DOWN $A
+waited=0
+until grep -qx "exit 0" "$E2E_GAME_LOG" 2>/dev/null; do
+    [ "$waited" -lt 200 ] || e2e_fail "the game did not run from the action menu"
+    sleep 0.1
+    waited=$((waited + 1))
+done
+e2e_expect_eq "cooked" "$(e2e_log_values terminal)" "terminal: the terminal as the game found it"
+e2e_term_wait_text "Y=Test"
+e2e_pad_press $B
+e2e_term_wait_text "B=Quit"
+e2e_pad_press $UP $UP
 type_name_and_quit "${ZED[@]}"
 e2e_term_wait_text "Save settings?"
 e2e_pad_press $A
