@@ -16,12 +16,13 @@ ASAN_WITH_PRELOAD="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 # SDL's game-controller button numbers.
 A=0 B=1 X=2 Y=3 START=6 UP=11 DOWN=12 LEFT=13 RIGHT=14
 
-# Presses and releases each button in turn. Writing waits until the program's reader has
-# the FIFO open, so it is bounded.
+# Presses and releases each button in turn: the preloaded library holds each change until
+# the program has read it, so a press lasts one read of the controllers however busy the
+# machine is. Writing waits until the program's reader has the FIFO open, so it is bounded.
 press() {
     local button
     for button in "$@"; do
-        timeout 10 sh -c 'printf "down %s\n" "$1" >"$2"; sleep 0.06; printf "up %s\n" "$1" >"$2"; sleep 0.06' \
+        timeout 10 sh -c 'printf "down %s\nup %s\n" "$1" "$1" >"$2"' \
             sh "$button" "$FIFO" || e2e_fail "the program does not read the pad"
     done
 }
