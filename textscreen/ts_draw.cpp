@@ -38,7 +38,6 @@ constexpr unsigned char GLYPH_ARROW_UP = 0x18;
 constexpr unsigned char GLYPH_ARROW_DOWN = 0x19;
 constexpr unsigned char GLYPH_TRACK = 0xB1;
 constexpr unsigned char GLYPH_THUMB = 0xDB;
-constexpr unsigned char SHADOW_ATTRIBUTE = 0x08;
 
 const TS_ClipArea &TopClip() {
     TS_InitClipArea();
@@ -292,7 +291,7 @@ void TS_DrawWindowFrame(const char *title, int x, int y, int w, int h) {
 
     // The shadow: the two columns right of the frame from its second row, and the row
     // below it from its third column.
-    const auto shade = [](unsigned char *cell) { cell[1] = SHADOW_ATTRIBUTE; };
+    const auto shade = [](unsigned char *cell) { cell[1] = TS_SHADOW_ATTRIBUTE; };
     ChangeClippedCells(x + 2, x + w + 2, y + h, y + h + 1, shade);
     ChangeClippedCells(x + w, x + w + 2, y + 1, y + h + 1, shade);
 

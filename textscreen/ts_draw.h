@@ -4,6 +4,9 @@
 // raw character output, clipped strings and the toolkit's box-drawing figures.
 // Every character written gets the attribute background * 16 + foreground.
 
+// The attribute of the cells in a window's shadow.
+constexpr unsigned char TS_SHADOW_ATTRIBUTE = 0x08;
+
 // Both colours, saved around drawing.
 struct TS_SavedColors {
     int bgcolor;

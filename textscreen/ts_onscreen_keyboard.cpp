@@ -201,22 +201,23 @@ void KeyboardDraw(TS_Widget *widget) {
                 TS_BGColor(TS_COLOR_GREY, 0);
                 TS_FGColor(TS_COLOR_BLACK);
             }
+            TS_DrawString(" ");
+            if (selected) {
+                TS_MarkEditPosition();  // the focus cell is the chosen key, not the text
+            }
             if (row == last_row) {
                 const SpecialKey &key = Specials(keyboard)[static_cast<size_t>(column)];
                 const bool lit = key.special == Special::shift && keyboard->shift;
                 if (lit && !selected) {
                     TS_FGColor(TS_COLOR_BRIGHT_GREEN);
                 }
-                TS_DrawString(" ");
                 TS_DrawString(key.label);
-                TS_DrawString(" ");
             } else {
                 char encoded[5] = {};
                 TS_EncodeUTF8(encoded, RowKeys(keyboard, row)[static_cast<size_t>(column)]);
-                TS_DrawString(" ");
                 TS_DrawString(encoded);
-                TS_DrawString(" ");
             }
+            TS_DrawString(" ");
         }
     }
     TS_RestoreColors(&colors);

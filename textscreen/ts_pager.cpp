@@ -432,6 +432,7 @@ void SetCellColors(const Pager *pager, const ViewLine &line, const Cell &cell) {
 
 void PagerDraw(TS_Widget *widget) {
     auto *pager = static_cast<Pager *>(widget);
+    bool link_marked = false;
     for (int row = 0; row < PAGER_H; ++row) {
         TS_GotoXY(pager->x, pager->y + row);
         const size_t index = static_cast<size_t>(pager->top + row);
@@ -442,6 +443,10 @@ void PagerDraw(TS_Widget *widget) {
                 char buffer[5];
                 *TS_EncodeUTF8(buffer, cell.c) = '\0';
                 SetCellColors(pager, line, cell);
+                if (cell.link >= 0 && cell.link == pager->link && !link_marked) {
+                    TS_MarkEditPosition();  // the focus cell: the focused link's first cell shown
+                    link_marked = true;
+                }
                 TS_DrawString(buffer);
                 ++drawn;
             }

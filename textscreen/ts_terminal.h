@@ -5,6 +5,7 @@
 #include "ts_backend.h"
 #include "ts_input.h"
 #include "ts_keys.h"
+#include "ts_terminal_keys.h"
 
 // The terminal backend (toolkit-internal: only the screen and input modules use it): the
 // 80 x 25 cells drawn with curses, centred in the terminal on standard input and output,
@@ -18,24 +19,6 @@
 // smaller than the screen shows a view of it (ts_terminal_view.h); one below 40 x 12
 // shows a note and drops what is typed. Without UTF-8 only ASCII is sent.
 extern const TS_Backend ts_terminal_backend;
-
-// Modifier bits of a translated key.
-enum TS_TerminalModifier {
-    TS_TERMINAL_SHIFT = 1,
-    TS_TERMINAL_CTRL = 2,
-    TS_TERMINAL_ALT = 4,
-};
-
-struct TS_TerminalKey {
-    KeyCode key;    // -1: the input means nothing in this mode
-    int modifiers;  // TS_TerminalModifier bits
-};
-
-// Translates one input of curses: a function key code (KEY_UP, KEY_F(1), ...) when
-// function_key is set, else a character (a code point). A terminal reports characters,
-// not key positions: outside text mode each printable ASCII character stands for the key
-// that types it on a US keyboard (Shift+1 gives '1' with Shift).
-TS_TerminalKey TS_TranslateTerminalKey(bool function_key, unsigned int code, TS_InputMode mode);
 
 // The colour of a terminal with colors colours that shows c best: c itself as 0xRRGGBB
 // on a direct-colour terminal, else the nearest entry of the 256-colour cube and grey

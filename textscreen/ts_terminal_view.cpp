@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ts_draw.h"
+
 namespace {
 
 constexpr unsigned char BAR_ATTR = 0x70;
@@ -31,10 +33,13 @@ int PlaceAxis(int screen, int view, int previous, int win_start, int win_end, in
 
 }  // namespace
 
+// A window's shadow falling on the bar (as a window that fills the screen down to it
+// casts) leaves it empty.
 bool TS_LastRowIsBlankBar(const unsigned char *cells) {
     const unsigned char *row = cells + (TS_SCREEN_H - 1) * TS_SCREEN_W * 2;
     for (int x = 0; x < TS_SCREEN_W; ++x) {
-        if ((row[x * 2] != ' ' && row[x * 2] != 0) || row[x * 2 + 1] != BAR_ATTR) {
+        const unsigned char attr = row[x * 2 + 1];
+        if ((row[x * 2] != ' ' && row[x * 2] != 0) || (attr != BAR_ATTR && attr != TS_SHADOW_ATTRIBUTE)) {
             return false;
         }
     }

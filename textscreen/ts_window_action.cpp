@@ -14,14 +14,18 @@ KeyCode KeyToLower(KeyCode key) {
 }
 
 // The key's name, or while the controller is in use the name of its button that gives
-// the key (B for Escape), so that the bar tells a player with a pad what to press.
+// the key (B for Escape), so that the bar tells a player with a pad what to press. A key
+// no button gives is reached through the action menu, so it reads as that menu's button
+// (Y): its own name could be a button's ("A" for Advanced beside "A=Select").
+// While a hook has the controllers no button names a key, and the bar names keys.
 void ActionKeyName(const TS_WindowAction *action, char *buf, size_t buf_len) {
-    const char *button = TS_LastInputFromGamepad() ? TS_GamepadButtonName(action->key) : nullptr;
-    if (button != nullptr) {
-        TS_StringCopy(buf, button, buf_len);
-    } else {
+    const char *menu_button = TS_LastInputFromGamepad() ? TS_GamepadButtonName(KC_F2) : nullptr;
+    if (menu_button == nullptr) {
         TS_GetKeyDescription(action->key, buf, buf_len);
+        return;
     }
+    const char *button = TS_GamepadButtonName(action->key);
+    TS_StringCopy(buf, button != nullptr ? button : menu_button, buf_len);
 }
 
 void ActionSizeCalc(TS_Widget *widget) {

@@ -72,6 +72,13 @@
 #                                 same stty modes, the normal screen, cursor shown, no mouse
 #                                 reporting, cursor keys and keypad in normal mode
 #
+# A game controller (tools/pad-preload gives the program a virtual one)
+#   E2E_PAD_FIFO                  the FIFO through which the preloaded library takes its
+#                                 commands (made by the script, e.g. "$E2E_DIR/pad")
+#   e2e_pad_press BUTTON...       presses and releases each button in turn (SDL's
+#                                 game-controller numbers: 0 A, 1 B, 2 X, 3 Y, 4 Back,
+#                                 6 Start, 11-14 the D-pad up, down, left, right)
+
 # Checking results
 #   e2e_fail MESSAGE...                 prints the message (and the program's output) and exits 1
 #   e2e_expect_eq EXPECTED ACTUAL WHAT  fails unless both texts are equal
@@ -92,6 +99,7 @@ E2E_APP_PID=""
 E2E_WID=""
 E2E_APP_STATUS=""
 E2E_XVFB_PID=""
+E2E_PAD_FIFO=""
 E2E_GAMES=(zarn gravane varka kestel)
 _E2E_EXIT_HOOKS=()
 _E2E_TMUX=""
@@ -319,6 +327,17 @@ e2e_config_value() {
         fi
     done <"$1"
     return "$found"
+}
+
+# The preloaded library holds each change until the program has read it, so a press
+# lasts one read of the controllers however busy the machine is. Writing waits until the
+# program's reader has the FIFO open, so it is bounded.
+e2e_pad_press() {
+    local button
+    for button in "$@"; do
+        timeout 10 sh -c 'printf "down %s\nup %s\n" "$1" "$1" >"$2"' \
+            sh "$button" "$E2E_PAD_FIFO" || e2e_fail "the program does not read the pad"
+    done
 }
 
 e2e_term_start() {

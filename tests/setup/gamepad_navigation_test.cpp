@@ -158,7 +158,8 @@ TEST_F(GamepadNavigationTest, TheActionBarNamesThePadsButtonsWhileThePadIsUsed) 
     pad_.Click(DPAD_DOWN);
     const std::string pad_bar = ActionBar();
     EXPECT_NE(pad_bar.find(" B=Close "), std::string::npos) << pad_bar;
-    EXPECT_NE(pad_bar.find(" A=Advanced "), std::string::npos) << pad_bar;
+    // No button gives the Advanced key: the action menu's button (Y) reaches it.
+    EXPECT_NE(pad_bar.find(" Y=Advanced "), std::string::npos) << pad_bar;
     EXPECT_NE(pad_bar.find(" A=Select "), std::string::npos) << pad_bar;
     EXPECT_EQ(pad_bar.find("ESC"), std::string::npos) << pad_bar;
 

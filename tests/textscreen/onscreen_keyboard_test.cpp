@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "dialog_steps.h"
@@ -87,6 +88,39 @@ TEST_F(PadEntryTest, BOnTheScreenKeyboardKeepsTheOldText) {
     EXPECT_FALSE(box->editing);
     tamber_test::Step();
     EXPECT_EQ(tamber_test::DrawnText(box).substr(0, 4), "Old ");
+}
+
+// The terminal's cursor and the screen readers follow the key the D-pad has reached,
+// not the text above the grid.
+TEST_F(PadEntryTest, TheFocusCellIsTheChosenKey) {
+    std::string name = "Old";
+    TS_AddWidget(window_, TS_NewInputBox(&name, 10));
+    tamber_test::Step();
+    pad_.Click(A);
+    ASSERT_NE(Keyboard(), nullptr);
+
+    struct Move {
+        int button;
+        const char *shown;  // the text from the focus cell on
+    };
+    const Move moves[] = {
+        {-1, "1  2"},  // where the keyboard opens
+        {DPAD_RIGHT, "2  3"},  {DPAD_DOWN, "w  e"},
+        {DPAD_UP, "2  3"},     {DPAD_UP, "Del "},  // up from the first row wraps to the special keys
+        {DPAD_RIGHT, "Shift"},
+    };
+    for (const Move &move : moves) {
+        SCOPED_TRACE(move.shown);
+        if (move.button >= 0) {
+            pad_.Click(move.button);
+        }
+        tamber_test::Step();
+        const std::optional<TS_ScreenCell> cell = TS_FocusCell();
+        ASSERT_TRUE(cell.has_value());
+        const std::string shown = move.shown;
+        EXPECT_EQ(tamber_test::ScreenText(cell->x, cell->y, static_cast<int>(shown.size())), shown)
+            << tamber_test::Screen();
+    }
 }
 
 // A number box gets digits and starts from its value; left and right step it.

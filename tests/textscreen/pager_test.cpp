@@ -187,6 +187,33 @@ TEST_F(PagerTest, FollowsLinksAndGoesBack) {
     EXPECT_EQ(TS_GetActiveWindow(), nullptr);
 }
 
+// The focus cell (where the terminal's cursor and screen readers go, and what a small
+// terminal's view follows) is the focused link's first cell while it shows.
+TEST_F(PagerTest, TheFocusCellIsOnTheFocusedLink) {
+    Open("file:///help/a.html",
+         NumberedPage("First", 30, "[Other](other.html) and [Deep](wiki/deep.html)\n"));
+    const std::optional<TS_ScreenCell> start = TS_FocusCell();
+    ASSERT_TRUE(start.has_value());
+    struct Step {
+        SDL_Scancode key;
+        int x, y;  // -1: where the page's window put it before any link was focused
+    };
+    const Step steps[] = {
+        {SDL_SCANCODE_TAB, TEXT_X, FIRST_ROW},
+        {SDL_SCANCODE_TAB, TEXT_X + 10, FIRST_ROW},
+        {SDL_SCANCODE_END, -1, -1},  // the link scrolled out of sight
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.x);
+        Press(step.key);
+        TS_DrawDesktop();
+        const std::optional<TS_ScreenCell> cell = TS_FocusCell();
+        ASSERT_TRUE(cell.has_value());
+        EXPECT_EQ(cell->x, step.x < 0 ? start->x : step.x);
+        EXPECT_EQ(cell->y, step.y < 0 ? start->y : step.y);
+    }
+}
+
 TEST_F(PagerTest, ALinkScrolledOutOfViewIsNotFollowedAndTabFindsOneInView) {
     Open("file:///help/a.html",
          "T\n\n[Top](top.html)\n" + NumberedPage("", 30).substr(2) + "[Bottom](bottom.html)\n");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "ts_terminal.h"
+#include "ts_terminal_keys.h"
 
 namespace {
 

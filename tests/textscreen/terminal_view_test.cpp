@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ts_draw.h"
 #include "ts_terminal_ascii.h"
 #include "ts_terminal_view.h"
 
@@ -98,7 +99,11 @@ TEST(TerminalView, TheLastRowCountsOnlyWhenItIsTheEmptyBar) {
     last[79 * 2] = 'x';
     EXPECT_FALSE(TS_LastRowIsBlankBar(cells.data()));
     last[79 * 2] = ' ';
-    last[0 * 2 + 1] = 0x17;  // a shadow or window reaching the row
+    for (int x = 2; x < 80; ++x) {
+        last[x * 2 + 1] = TS_SHADOW_ATTRIBUTE;  // the shadow of a window filling the screen above
+    }
+    EXPECT_TRUE(TS_LastRowIsBlankBar(cells.data()));
+    last[0 * 2 + 1] = 0x17;  // a window reaching the row
     EXPECT_FALSE(TS_LastRowIsBlankBar(cells.data()));
 }
 
