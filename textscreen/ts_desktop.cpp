@@ -4,8 +4,8 @@
 //   TS_DrawDesktop     - background, title line, help hint, every window, screen update;
 //                        after a wake without input or callback only the screen update
 //   wait               - the periodic callback's period, or without limit (an opener's
-//                        end wakes it); none when a wake-up came meanwhile and the
-//                        callback is due at once
+//                        end wakes it); none when a wake-up came meanwhile (the
+//                        callback is then due at once, or the next pass looks again)
 #include "ts_desktop.h"
 
 #include <algorithm>
@@ -314,7 +314,8 @@ void TS_RunEventLoop() {
         }
         redraw = false;
         TS_SleepFunction sleep = desktop.sleep_function != nullptr ? desktop.sleep_function : TS_Sleep;
-        // A wake-up read while dispatching would not end the wait: the callback runs at once.
+        // A wake-up taken here would not end the wait: the callback runs at once, or without
+        // one the loop takes another pass (an opener that ended meanwhile is seen there).
         const bool woken = TS_TakeWakeUp() != 0;
         if (desktop.periodic_callback != nullptr) {
             if (!woken) {
@@ -326,7 +327,7 @@ void TS_RunEventLoop() {
                 desktop.periodic_callback(desktop.periodic_callback_data);
                 redraw = true;
             }
-        } else {
+        } else if (!woken) {
             sleep(0);  // an opener's end wakes the loop too
         }
     }

@@ -329,11 +329,13 @@ e2e_config_value() {
     return "$found"
 }
 
-# Writing waits until the program's reader has the FIFO open, so it is bounded.
+# The preloaded library holds each change until the program has read it, so a press
+# lasts one read of the controllers however busy the machine is. Writing waits until the
+# program's reader has the FIFO open, so it is bounded.
 e2e_pad_press() {
     local button
     for button in "$@"; do
-        timeout 10 sh -c 'printf "down %s\n" "$1" >"$2"; sleep 0.06; printf "up %s\n" "$1" >"$2"; sleep 0.06' \
+        timeout 10 sh -c 'printf "down %s\nup %s\n" "$1" "$1" >"$2"' \
             sh "$button" "$E2E_PAD_FIFO" || e2e_fail "the program does not read the pad"
     done
 }

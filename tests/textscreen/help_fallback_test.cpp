@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dialog_steps.h"
 #include "isolation.h"
@@ -95,6 +97,72 @@ TEST(HelpFallbackTest, ShowsThePageHereWhenNoOpenerCan) {
         EXPECT_EQ(settled_title, c.shown);
         EXPECT_FALSE(never_woken) << "the opener's end did not wake the loop";
     }
+    setenv("PATH", saved_path.c_str(), 1);
+    TS_SetSleepFunction(nullptr);
+    TS_SetHelpPageReader(nullptr);
+}
+
+// An opener may end at any moment of the loop's pass: here while the screen is drawn,
+// after the ended openers were looked at and before the wait. Its wake-up must still end
+// the wait that follows, so that the page of the failed opener is shown at once.
+const fs::path *release_file = nullptr;
+
+void ReleaseOpenerWhileDrawing(TS_Widget *) {
+    if (release_file == nullptr || !TS_OpenerRunning()) {
+        return;
+    }
+    tamber_test::WriteFile(*release_file, "");
+    release_file = nullptr;
+    // Until the opener's end has queued its wake-up (the bound only catches a hang).
+    for (int i = 0; i < 1000 && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 0;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void NoSize(TS_Widget *widget) {
+    widget->w = 0;
+    widget->h = 0;
+}
+
+const TS_WidgetClass releasing_class = {
+    .selectable = nullptr,
+    .size_calc = NoSize,
+    .draw = ReleaseOpenerWhileDrawing,
+    .key_press = nullptr,
+    .destroy = nullptr,
+    .mouse_press = nullptr,
+    .layout = nullptr,
+    .focus_change = nullptr,
+};
+
+TEST(HelpFallbackTest, AnOpenerEndingWhileTheScreenIsDrawnWakesTheWait) {
+    tamber_test::HeadlessScreen screen;
+    ASSERT_TRUE(screen.ok());
+    TS_SetHelpPageReader(ReadPage);
+    TS_SetSleepFunction(SettleThenClose);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":99", 1);
+    const fs::path bin = tamber_test::TestDir() / "bin";
+    const fs::path release = tamber_test::TestDir() / "release";
+    // Fails once the test lets it.
+    tamber_test::WriteFile(bin / "xdg-open", "#!/bin/sh\nwhile [ ! -e '" + release.string() +
+                                                 "' ]; do sleep 0.01; done\nexit 3\n");
+    fs::permissions(bin / "xdg-open", fs::perms(0755));
+    const std::string saved_path = getenv("PATH");
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    TS_Window *window = TS_NewWindow("Window");
+    TS_SetWindowHelpURL(window, PAGE_URL);
+    auto *releasing = new TS_Widget;
+    TS_InitWidget(releasing, &releasing_class);
+    TS_AddWidget(window, releasing);
+    release_file = &release;
+    tamber_test::PushKey(SDL_SCANCODE_F1);
+    never_woken = false;
+    TS_RunEventLoop();
+    EXPECT_EQ(release_file, nullptr) << "the opener was not released";
+    EXPECT_FALSE(never_woken) << "the opener's end did not wake the loop";
+    EXPECT_EQ(settled_title, "The page");
     setenv("PATH", saved_path.c_str(), 1);
     TS_SetSleepFunction(nullptr);
     TS_SetHelpPageReader(nullptr);

@@ -3,7 +3,9 @@
 // the FIFO that TAMBER_PAD_FIFO names, one a line: "down B" and "up B" press and release
 // button B (SDL's game-controller numbers: 0 A, 1 B, 2 X, 3 Y, 6 Start, 11-14 the D-pad
 // up, down, left, right), "detach" and "attach" unplug and plug the controller. The
-// values take effect when the program next reads its controllers, as a real pad's do.
+// values take effect when the program next reads its controllers, as a real pad's do; the
+// next command waits until the program has read a button's change, so that no press is
+// shorter than the program's reading period, however slowly the program runs.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -39,12 +41,22 @@ void Detach() {
     }
 }
 
+// Sets a button and waits until the program's next read of the controllers reports it
+// (SDL's reported state changes only there). The bound only keeps a program that stopped
+// reading from holding the reader forever.
+void SetButton(int button, Uint8 state) {
+    SDL_JoystickSetVirtualButton(pad, button, state);
+    for (int i = 0; i < 10000 && SDL_JoystickGetButton(pad, button) != state; ++i) {
+        usleep(1000);
+    }
+}
+
 void Run(const char *line) {
     int button = 0;
     if (std::sscanf(line, "down %d", &button) == 1 && pad != nullptr) {
-        SDL_JoystickSetVirtualButton(pad, button, SDL_PRESSED);
+        SetButton(button, SDL_PRESSED);
     } else if (std::sscanf(line, "up %d", &button) == 1 && pad != nullptr) {
-        SDL_JoystickSetVirtualButton(pad, button, SDL_RELEASED);
+        SetButton(button, SDL_RELEASED);
     } else if (std::strncmp(line, "detach", 6) == 0) {
         Detach();
     } else if (std::strncmp(line, "attach", 6) == 0 && pad == nullptr) {
