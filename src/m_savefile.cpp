@@ -179,24 +179,25 @@ std::string AbsolutePath(const std::string &path) {
 
 // Where a rewrite of target keeps its journal: beside it, or (when its directory cannot
 // hold one) in the user's data directory under a name made from its absolute path.
+// Worked out once per save or load: finding the data directory creates it.
 struct JournalPlaces {
+    std::string target_absolute;
     std::string beside;
     std::optional<std::string> in_data_dir;
 };
 
 JournalPlaces JournalPlacesFor(const std::string &target) {
-    JournalPlaces places{CopyPlaceFor(target).journal, std::nullopt};
+    JournalPlaces places{AbsolutePath(target), CopyPlaceFor(target).journal, std::nullopt};
     if (const std::optional<std::string> data_dir = M_UserDataDir()) {
         char name[32];
         M_FormatBounded(name, sizeof(name), "journal-%016llx",
-                        static_cast<unsigned long long>(Checksum(AbsolutePath(target))));
+                        static_cast<unsigned long long>(Checksum(places.target_absolute)));
         places.in_data_dir = *data_dir + name;
     }
     return places;
 }
 
-std::string JournalText(const std::string &target, std::string_view text) {
-    const std::string absolute = AbsolutePath(target);
+std::string JournalText(const std::string &absolute, std::string_view text) {
     char header[80];
     M_FormatBounded(header, sizeof(header), "%zu %zu %016llx\n", absolute.size(), text.size(),
                     static_cast<unsigned long long>(Checksum(M_StringJoin(absolute, text))));
@@ -253,9 +254,8 @@ bool WriteJournalAt(const std::string &journal_path, std::string_view journal) {
 
 // The path of the journal now holding the whole new text of target; nothing, with errno
 // of the place beside it, when neither place could take it.
-std::optional<std::string> WriteJournal(const std::string &target, std::string_view text) {
-    const JournalPlaces places = JournalPlacesFor(target);
-    const std::string journal = JournalText(target, text);
+std::optional<std::string> WriteJournal(const JournalPlaces &places, std::string_view text) {
+    const std::string journal = JournalText(places.target_absolute, text);
     if (journal.size() > MAX_JOURNAL_SIZE) {
         errno = EFBIG;
         return std::nullopt;
@@ -275,8 +275,8 @@ std::optional<std::string> WriteJournal(const std::string &target, std::string_v
 // text, a complete journal of it exists, which the next load (or save) finishes. The
 // space is reserved before the first byte is overwritten, so a full disk leaves the
 // old file as it was.
-bool JournaledRewrite(const std::string &target, int fd, std::string_view text) {
-    const std::optional<std::string> journal = WriteJournal(target, text);
+bool JournaledRewrite(const JournalPlaces &places, int fd, std::string_view text) {
+    const std::optional<std::string> journal = WriteJournal(places, text);
     if (!journal) {
         return false;
     }
@@ -296,8 +296,7 @@ bool JournaledRewrite(const std::string &target, int fd, std::string_view text) 
 
 // Completes a rewrite of target that was interrupted (its journal is whole) or drops
 // one that never began (its journal is incomplete).
-void FinishJournal(const std::string &target) {
-    const JournalPlaces places = JournalPlacesFor(target);
+void FinishJournal(const std::string &target, const JournalPlaces &places) {
     for (const std::optional<std::string> &journal_path :
          {std::optional(places.beside), places.in_data_dir}) {
         if (!journal_path) {
@@ -310,7 +309,7 @@ void FinishJournal(const std::string &target) {
         const std::optional<JournalEntry> entry = ParseJournal(journal.text);
         // A journal in the data directory is found by a hash of the path: it must name it.
         const bool for_target =
-            entry && (journal_path == places.beside || entry->target == AbsolutePath(target));
+            entry && (journal_path == places.beside || entry->target == places.target_absolute);
         if (!for_target) {
             unlink(journal_path->c_str());
             continue;
@@ -333,21 +332,24 @@ void FinishJournal(const std::string &target) {
 bool SaveRegularFile(const std::string &target, int target_fd, const struct stat *old,
                      std::string_view text) {
     const CopyPlace place = CopyPlaceFor(target);
-    if (old != nullptr) {
-        FinishJournal(target);
+    // Only a file that is there can have been rewritten in place.
+    const std::optional<JournalPlaces> journal_places =
+        old != nullptr ? std::optional(JournalPlacesFor(target)) : std::nullopt;
+    if (journal_places) {
+        FinishJournal(target, *journal_places);
     }
     RemoveStaleCopies(place);
     // Replacing would split the file from its other names, which would keep the old text.
     if (old != nullptr && old->st_nlink > 1) {
-        return JournaledRewrite(target, target_fd, text);
+        return JournaledRewrite(*journal_places, target_fd, text);
     }
 
     std::string copy_path;
     const int fd = CreateCopy(place, &copy_path);
     if (fd < 0) {
         // A directory this user may not write can still hold a file they may.
-        if (target_fd >= 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            return JournaledRewrite(target, target_fd, text);
+        if (journal_places && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            return JournaledRewrite(*journal_places, target_fd, text);
         }
         return false;
     }
@@ -409,6 +411,6 @@ void M_FinishInterruptedSave(const std::string &path) {
     std::string target;
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ResolveLinks(path, &target)) {
-        FinishJournal(target);
+        FinishJournal(target, JournalPlacesFor(target));
     }
 }
