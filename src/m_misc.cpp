@@ -95,12 +95,8 @@ FileText ReadToEnd(int fd, std::size_t max_length) {
     }
 }
 
-// Reads a file opened without waiting, as M_ReadUserFile describes.
-FileText ReadOpenFile(int fd, std::size_t max_length) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        return {FileText::REFUSED, "", std::strerror(errno)};
-    }
+// Reads a file opened without waiting (info describes it), as M_ReadUserFile describes.
+FileText ReadOpenFile(int fd, const struct stat &info, std::size_t max_length) {
     if (S_ISREG(info.st_mode)) {
         if (static_cast<std::uintmax_t>(info.st_size) > max_length) {
             return {FileText::REFUSED, "", TooLargeReason(max_length)};
@@ -162,7 +158,9 @@ FileText M_ReadUserFile(const std::string &path, std::size_t max_length) {
         }
         return {FileText::REFUSED, "", std::strerror(errno)};
     }
-    FileText result = ReadOpenFile(fd, max_length);
+    struct stat info;
+    FileText result = fstat(fd, &info) == 0 ? ReadOpenFile(fd, info, max_length)
+                                            : FileText{FileText::REFUSED, "", std::strerror(errno)};
     close(fd);
     return result;
 }
@@ -175,7 +173,7 @@ std::optional<std::string> M_ReadRegularFile(const std::string &path, std::size_
     struct stat info;
     FileText file{FileText::REFUSED, "", ""};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        file = ReadOpenFile(fd, max_length);
+        file = ReadOpenFile(fd, info, max_length);
     }
     close(fd);
     return file.status == FileText::READ ? std::optional(std::move(file.text)) : std::nullopt;
