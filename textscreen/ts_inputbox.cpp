@@ -23,10 +23,7 @@ constexpr const char REPLACEMENT_CHARACTER[] = "\xef\xbf\xbd";
 
 // The bytes of the character at text[pos]: a whole UTF-8 sequence, else the one byte.
 std::size_t CharLength(const std::string &text, std::size_t pos) {
-    const char *start = text.c_str() + pos;
-    const char *next = start;
-    TS_DecodeUTF8(&next);
-    return next > start ? static_cast<std::size_t>(next - start) : 1;
+    return TS_UTF8_CharBytes(text.c_str() + pos);
 }
 
 unsigned int CharCount(const std::string &text) {

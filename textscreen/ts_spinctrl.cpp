@@ -232,7 +232,7 @@ int SpinControlKeyPress(TS_Widget *widget, KeyCode key) {
     if (key == KC_ENTER) {
         spin->editing = 1;
         spin->editing_from_gamepad = TS_LastInputFromGamepad();
-        if (spin->editing_from_gamepad && TS_LastInputFromGamepad()) {
+        if (spin->editing_from_gamepad) {
             FormatValue(spin);
         } else {
             spin->buffer.clear();

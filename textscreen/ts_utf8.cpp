@@ -107,6 +107,12 @@ unsigned int TS_UTF8_Strlen(const char *s) {
     return n;
 }
 
+std::size_t TS_UTF8_CharBytes(const char *s) {
+    const char *next = s;
+    TS_DecodeUTF8(&next);
+    return next > s ? static_cast<std::size_t>(next - s) : 1;
+}
+
 const char *TS_UTF8_SkipChars(const char *s, unsigned int n) {
     // Stops at the terminating zero without stepping over it, so the result always
     // points into the string.

@@ -18,6 +18,10 @@ char *TS_EncodeUTF8(char *p, unsigned int c);
 // Number of code points up to the end of s or its first undecodable sequence.
 unsigned int TS_UTF8_Strlen(const char *s);
 
+// Bytes of the character at s: a whole UTF-8 sequence, else the one byte (an undecodable
+// byte, as the screen shows one cell for it, or the terminating zero).
+std::size_t TS_UTF8_CharBytes(const char *s);
+
 // Pointer past the first n code points of s, stopping early at an undecodable sequence.
 const char *TS_UTF8_SkipChars(const char *s, unsigned int n);
 char *TS_UTF8_SkipChars(char *s, unsigned int n);

@@ -274,15 +274,8 @@ constexpr int MESSAGE_TITLE_ROWS = 2;
 // undecodable byte counts as one character, as the screen shows one cell for it.
 std::vector<std::size_t> CharacterStarts(const std::string &line) {
     std::vector<std::size_t> starts;
-    const char *p = line.c_str();
-    const char *end = p + line.size();
-    while (p < end) {
-        starts.push_back(static_cast<std::size_t>(p - line.c_str()));
-        const char *next = p;
-        if (TS_DecodeUTF8(&next) == 0 || next == p) {
-            next = p + 1;
-        }
-        p = next;
+    for (std::size_t pos = 0; pos < line.size(); pos += TS_UTF8_CharBytes(line.c_str() + pos)) {
+        starts.push_back(pos);
     }
     starts.push_back(line.size());
     return starts;

@@ -96,6 +96,21 @@ TEST(Utf8Test, StrlenStopsAtEndOrUndecodable) {
     }
 }
 
+TEST(Utf8Test, CharBytesTakesAWholeSequenceElseOneByte) {
+    const struct {
+        const char *text;
+        std::size_t bytes;
+    } cases[] = {
+        {"a", 1},        {"", 1}, {"\xC3\xA9x", 2}, {"\xF0\x9F\x98\x80", 4},
+        {"\x80x", 1},     // a stray continuation byte
+        {"\xC3\x28", 1},  // a sequence cut short
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(TS_UTF8_CharBytes(c.text), c.bytes);
+    }
+}
+
 TEST(Utf8Test, SkipCharsStaysInsideTheString) {
     const struct {
         std::string text;
