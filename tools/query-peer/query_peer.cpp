@@ -213,6 +213,12 @@ std::string ServerAnswer(const Options &o) {
     return d.Bytes();
 }
 
+std::string Describe(const sockaddr_in &address) {
+    char host[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, host, sizeof(host));
+    return std::string(host) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
 // The i-th further host of --hosts and --listed: 127.1.0.1, 127.1.0.2, ..., 127.1.0.250,
 // 127.1.1.1, ...
 std::uint32_t HostAddress(int i) {
@@ -224,9 +230,11 @@ std::vector<std::string> MasterAnswer(const Options &o) {
     constexpr std::size_t MAX_DATAGRAM = 1500;
     std::vector<std::string> names = o.servers;
     for (int i = 0; i < o.listed; ++i) {
-        const std::uint32_t host = HostAddress(i);
-        names.push_back(std::to_string(host >> 24) + "." + std::to_string((host >> 16) & 0xFF) + "." +
-                        std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF) + ":2342");
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(HostAddress(i));
+        address.sin_port = htons(2342);
+        names.push_back(Describe(address));
     }
     std::vector<std::string> datagrams;
     Datagram d;
@@ -299,12 +307,6 @@ std::string Malformed(const Options &o, const std::string &kind) {
 }
 
 std::ofstream log_file;
-
-std::string Describe(const sockaddr_in &address) {
-    char host[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, host, sizeof(host));
-    return std::string(host) + ":" + std::to_string(ntohs(address.sin_port));
-}
 
 void Log(const std::string &line) {
     if (log_file.is_open()) {
